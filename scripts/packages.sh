@@ -17,6 +17,9 @@ TEST_PACKAGES=(
   xvfb xauth python3-msoffcrypto-tool xdotool
   # The Windows launcher's end-to-end runs: cross build, Wine, Xvfb, xdotool.
   g++-mingw-w64-x86-64-posix wine wine64 xdotool
+  # The 32-bit Windows program: its cross compiler and 32-bit Wine (from the
+  # i386 architecture, which install_packages enables); the .msi packages.
+  g++-mingw-w64-i686-posix wine32:i386 msitools
   # The Linux desktop's X11 run: xprop, xwininfo, xev, setxkbmap; the benchmark's zenity.
   x11-utils x11-xkb-utils zenity
   # The .xls fixtures: Calc through Python UNO, RC4 and SHA-1, OLE2 reading in the checks.
@@ -33,6 +36,13 @@ install_packages() {
   echo "Installing: ${missing[*]}"
   local sudo=()
   [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+  # A package of a foreign architecture (name:arch) needs that architecture
+  # enabled in dpkg before apt-get update reads its lists.
+  local arch
+  for arch in $(printf '%s\n' "${missing[@]}" | sed -n 's/^[^:]*:\(.*\)$/\1/p' | sort -u); do
+    [ "$arch" = "$(dpkg --print-architecture)" ] && continue
+    dpkg --print-foreign-architectures | grep -qx "$arch" || "${sudo[@]}" dpkg --add-architecture "$arch"
+  done
   "${sudo[@]}" apt-get update -q
   DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
 }
