@@ -4,6 +4,23 @@
 #include <cmath>
 #include <limits>
 
+namespace spc {
+
+Expected<int> TwipsToPixels(double twips, double dotsPerInch) {
+  if (!(dotsPerInch > 0) || !std::isfinite(dotsPerInch)) return Status(code::kInvalidArgument);
+  // A twips value (single precision) times a density is exact in double
+  // precision, and the one division by 1440 is correctly rounded, so a value
+  // that lies on a half pixel arrives here as exactly that half.
+  const double pixels = std::round(twips * dotsPerInch / kTwipsPerInch);
+  if (std::isnan(pixels)) return Status(code::kInvalidArgument);
+  if (std::fabs(pixels) > kMaxPixels) return Status(code::kOverflow);
+  return static_cast<int>(pixels);
+}
+
+float PixelsToTwips(int pixels, double dotsPerInch) { return static_cast<float>(pixels * kTwipsPerInch / dotsPerInch); }
+
+}  // namespace spc
+
 namespace spc::detail {
 
 void ClearFloatingPointStatus() { std::feclearexcept(FE_ALL_EXCEPT); }

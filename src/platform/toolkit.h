@@ -4,7 +4,10 @@
 //
 // Sizes and positions are twips (1440 to the inch) in single precision. A
 // control's Left and Top are measured from the top-left corner of the
-// window's client area; the window's from the screen's.
+// window's client area; the window's from the primary screen's top-left
+// corner, wherever that screen stands on the desktop. Screen width and height
+// are the primary screen's. Every toolkit converts twips to its whole pixels
+// with TwipsToPixels (launcher/twips.h).
 #pragma once
 
 #include <cstdint>
@@ -41,11 +44,16 @@ class Toolkit {
   virtual Expected<std::u16string> Caption(ControlId control) = 0;
   virtual Status SetCaption(ControlId control, const std::u16string& caption) = 0;
 
-  // Load of the window: while its load is under way this neither creates a
-  // second window nor raises Load again.
+  // Load of the window. While the window is loaded (also while its load is
+  // under way) this does nothing: no second window, no second Load. Once it
+  // has been unloaded, the window is made afresh from its definition, hidden,
+  // with the defined sizes and positions and empty captions; Load is not
+  // raised, since only the run time raises it.
   virtual Status LoadWindow() = 0;
-  // Unload of the window: it closes at once. With the only window unloaded,
-  // the process ends once the Load handler has returned.
+  // Unload of the window: it closes at once, with its controls; until the
+  // next LoadWindow every operation on them fails. Unloading a window that is
+  // not loaded does nothing and succeeds. With the only window unloaded, the
+  // process ends once the Load handler has returned.
   virtual Status UnloadWindow() = 0;
 
   // Modal; returns the button pressed once the user has dismissed it.

@@ -9,8 +9,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QFileInfo>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QImage>
 #include <QLabel>
@@ -358,7 +358,11 @@ TEST_F(LauncherRun, ChosenPathWithBlanksAndAccentsReachesLabel1Unchanged) {
 
   QString caption;
   bool label1Hidden = false;
+  bool waitCursorDuringLaunch = false;
   spreadsheet_.onCreateApplication = [&] {
+    // The office starts under the wait cursor.
+    waitCursorDuringLaunch =
+        QApplication::overrideCursor() != nullptr && QApplication::overrideCursor()->shape() == Qt::WaitCursor;
     // The launch reads the path from the hidden label.
     QWidget* form = TopLevel(QStringLiteral("Form3"));
     ASSERT_NE(form, nullptr);
@@ -377,6 +381,8 @@ TEST_F(LauncherRun, ChosenPathWithBlanksAndAccentsReachesLabel1Unchanged) {
   EXPECT_EQ(watch.label1Shown, 0);
   EXPECT_EQ(caption, path);
   EXPECT_TRUE(label1Hidden);
+  EXPECT_TRUE(waitCursorDuringLaunch);
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "the wait cursor outlived the window";
 }
 
 TEST_F(LauncherRun, TypedNameOfAMissingFileIsRefusedAndTheDialogStaysOpen) {
@@ -408,6 +414,7 @@ TEST_F(LauncherRun, AbsentFileGetsTheMessageBoxWithItsTitleTextAndSingleOkButton
   QMessageBox::StandardButton only = QMessageBox::NoButton;
   QMessageBox::Icon icon = QMessageBox::Warning;
   bool modal = false;
+  const QCursor* cursorOverBox = nullptr;
   WhenShown<QFileDialog>([&](QFileDialog* dialog) {
     WhenShown<QMessageBox>([&](QMessageBox* box) {
       title = box->windowTitle();
@@ -416,6 +423,7 @@ TEST_F(LauncherRun, AbsentFileGetsTheMessageBoxWithItsTitleTextAndSingleOkButton
       only = buttons.size() == 1 ? box->standardButton(buttons.front()) : QMessageBox::NoButton;
       icon = box->icon();
       modal = box->isModal();
+      cursorOverBox = QApplication::overrideCursor();
       QTest::mouseClick(buttons.front(), Qt::LeftButton);
     });
     TypeName(dialog, hidden);
@@ -427,6 +435,7 @@ TEST_F(LauncherRun, AbsentFileGetsTheMessageBoxWithItsTitleTextAndSingleOkButton
   EXPECT_EQ(only, QMessageBox::Ok);
   EXPECT_EQ(icon, QMessageBox::NoIcon);
   EXPECT_TRUE(modal);
+  EXPECT_EQ(cursorOverBox, nullptr) << "the message box shows the wait cursor";
   EXPECT_EQ(spreadsheet_.applicationsCreated, 0);
 }
 

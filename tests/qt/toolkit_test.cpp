@@ -1,12 +1,14 @@
 // The toolkit's own operations on the offscreen screen (1024 x 768 at 96
 // dots per inch, 15 twips a pixel).
+#include "platform/qt/toolkit.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QLabel>
+#include <QMessageBox>
+#include <QTimer>
 #include <QWidget>
-
-#include "platform/qt/toolkit.h"
 
 namespace spc::qt {
 namespace {
@@ -25,8 +27,8 @@ TEST(QtToolkit, ControlsAreCreatedWithTheirDefinedSizes) {
   EXPECT_EQ(*toolkit.Get(ControlId::kLabel1, Dimension::kWidth), 135.0f);
   EXPECT_EQ(*toolkit.Get(ControlId::kLabel1, Dimension::kHeight), 360.0f);
   EXPECT_EQ(*toolkit.Caption(ControlId::kLabel1), u"");
-  for (ControlId box : {ControlId::kPicture1, ControlId::kPicture2, ControlId::kPicture3, ControlId::kPicture4,
-                        ControlId::kPicture5}) {
+  for (ControlId box :
+       {ControlId::kPicture1, ControlId::kPicture2, ControlId::kPicture3, ControlId::kPicture4, ControlId::kPicture5}) {
     EXPECT_EQ(*toolkit.Get(box, Dimension::kWidth), 1575.0f);
     EXPECT_EQ(*toolkit.Get(box, Dimension::kHeight), 1575.0f);
   }
@@ -39,8 +41,8 @@ TEST(QtToolkit, TwipsBecomeTheNearestPixel) {
     int pixels;
   };
   // 15 twips a pixel; halves go away from zero.
-  const Case cases[] = {{0, 0}, {7, 0}, {8, 1}, {6892.5f, 460}, {4972.5f, 332}, {1536, 102}, {8793, 586},
-                        {-7.5f, -1}, {-22, -1}};
+  const Case cases[] = {{0, 0},      {7, 0},      {8, 1},      {6892.5f, 460}, {4972.5f, 332},
+                        {1536, 102}, {8793, 586}, {-7.5f, -1}, {-22, -1}};
   QtToolkit toolkit;
   QWidget* box = toolkit.window()->findChild<QWidget*>(QStringLiteral("Picture5"));
   for (const Case& c : cases) {
@@ -68,7 +70,10 @@ TEST(QtToolkit, Label1KeepsItsWidthWhateverTheCaptionAndReadsItBackWhileHidden) 
   EXPECT_EQ(*toolkit.Caption(ControlId::kLabel1), u"<b>a</b>");
 }
 
-TEST(QtToolkit, LoadWhileLoadedMakesNoSecondWindowAndUnloadClosesAtOnce) {
+// The same contract as the Windows toolkit's (tests/win32/toolkit_test.cpp):
+// load while loaded is the same window, unload closes at once, and load after
+// unload makes the window afresh from its definition.
+TEST(QtToolkit, UnloadClosesTheWindowAndLoadMakesItAgain) {
   auto windows = [] {
     int n = 0;
     for (QWidget* w : QApplication::topLevelWidgets()) n += w->objectName() == QLatin1String("Form3");
@@ -76,6 +81,7 @@ TEST(QtToolkit, LoadWhileLoadedMakesNoSecondWindowAndUnloadClosesAtOnce) {
   };
   QtToolkit toolkit;
   ASSERT_TRUE(toolkit.SetVisible(ControlId::kForm3, true).ok());
+  ASSERT_TRUE(toolkit.SetCaption(ControlId::kLabel1, u"/tmp/classeur.xls").ok());
   EXPECT_TRUE(toolkit.LoadWindow().ok());
   EXPECT_EQ(windows(), 1);
 
@@ -83,9 +89,54 @@ TEST(QtToolkit, LoadWhileLoadedMakesNoSecondWindowAndUnloadClosesAtOnce) {
   EXPECT_EQ(windows(), 0);
   EXPECT_EQ(toolkit.window(), nullptr);
   // Nothing of the window is left to reach.
-  EXPECT_FALSE(toolkit.Get(ControlId::kForm3, Dimension::kWidth).ok());
+  EXPECT_FALSE(toolkit.Get(ControlId::kPicture2, Dimension::kWidth).ok());
   EXPECT_FALSE(toolkit.SetCaption(ControlId::kLabel1, u"x").ok());
-  EXPECT_FALSE(toolkit.LoadWindow().ok());
+  EXPECT_TRUE(toolkit.UnloadWindow().ok());  // unloading an unloaded window is harmless
+
+  ASSERT_TRUE(toolkit.LoadWindow().ok());
+  QWidget* const again = toolkit.window();
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(windows(), 1);
+  EXPECT_FALSE(again->isVisible());
+  EXPECT_EQ(*toolkit.Caption(ControlId::kLabel1), u"");
+  EXPECT_EQ(*toolkit.Get(ControlId::kLabel1, Dimension::kHeight), 360.0f);
+  EXPECT_EQ(*toolkit.Get(ControlId::kForm3, Dimension::kWidth), 10755.0f);
+  ASSERT_TRUE(toolkit.LoadWindow().ok());  // already loaded: the same window
+  EXPECT_EQ(toolkit.window(), again);
+  EXPECT_EQ(windows(), 1);
+}
+
+// The wait cursor from the choice of a workbook until the window unloads or a
+// message box shows; the message box itself has the normal cursor.
+TEST(QtToolkit, BusyCursorLastsUntilTheMessageBoxOrTheUnload) {
+  QtToolkit toolkit;
+  ASSERT_TRUE(toolkit.SetVisible(ControlId::kForm3, true).ok());
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  toolkit.ShowBusy();
+  toolkit.ShowBusy();  // once only: one restore ends it
+  ASSERT_NE(QApplication::overrideCursor(), nullptr);
+  EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+
+  bool boxShown = false;
+  const QCursor* cursorOverBox = nullptr;
+  QTimer::singleShot(0, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    boxShown = box != nullptr;
+    cursorOverBox = QApplication::overrideCursor();
+    if (box != nullptr) box->accept();
+  });
+  ASSERT_TRUE(toolkit.MessageBox(u"Fichier absent", kOkOnly, u"telvo").ok());
+  EXPECT_TRUE(boxShown);
+  EXPECT_EQ(cursorOverBox, nullptr);
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+  toolkit.ShowBusy();
+  ASSERT_NE(QApplication::overrideCursor(), nullptr);
+  ASSERT_TRUE(toolkit.UnloadWindow().ok());
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  // No window, nothing to wait over.
+  toolkit.ShowBusy();
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 TEST(QtToolkit, TextComparisonIgnoresCaseAndExactComparisonDoesNot) {
@@ -94,8 +145,13 @@ TEST(QtToolkit, TextComparisonIgnoresCaseAndExactComparisonDoesNot) {
     int order;
   };
   const Case cases[] = {
-      {u"Classeur.XLS", u"classeur.xls", 0}, {u"été", u"ÉTÉ", 0}, {u"a", u"b", -1},   {u"b", u"A", 1},
-      {u"x", u"", 1},                        {u"", u"x", -1},     {u"", u"", 0},
+      {u"Classeur.XLS", u"classeur.xls", 0},
+      {u"été", u"ÉTÉ", 0},
+      {u"a", u"b", -1},
+      {u"b", u"A", 1},
+      {u"x", u"", 1},
+      {u"", u"x", -1},
+      {u"", u"", 0},
   };
   QtToolkit toolkit;
   for (const Case& c : cases) {

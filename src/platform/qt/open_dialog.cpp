@@ -64,23 +64,31 @@ Status QtOpenDialog::PutProperty(DispId id, const Variant& value) {
         return kOk;
       }
       return Status(code::kTypeMismatch);
-    default: return Status(code::kMemberNotFound);
+    default:
+      return Status(code::kMemberNotFound);
   }
 }
 
 Expected<Variant> QtOpenDialog::GetProperty(DispId id) {
   switch (id) {
-    case dispid::kFileName: return Variant::String(fileName_);
-    case dispid::kDialogTitle: return Variant::String(dialogTitle_);
-    case dispid::kFilter: return Variant::String(filter_);
-    case dispid::kFlags: return Variant::Int32(flags_);
-    default: return Status(code::kMemberNotFound);
+    case dispid::kFileName:
+      return Variant::String(fileName_);
+    case dispid::kDialogTitle:
+      return Variant::String(dialogTitle_);
+    case dispid::kFilter:
+      return Variant::String(filter_);
+    case dispid::kFlags:
+      return Variant::Int32(flags_);
+    default:
+      return Status(code::kMemberNotFound);
   }
 }
 
 Status QtOpenDialog::Invoke(DispId id) {
   if (id != dispid::kShowOpen) return Status(code::kMemberNotFound);
-  return ShowOpen();
+  SPC_TRY(ShowOpen());
+  if (!fileName_.empty() && closedWithName_) closedWithName_();
+  return kOk;
 }
 
 Status QtOpenDialog::ShowOpen() {

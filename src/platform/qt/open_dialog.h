@@ -14,8 +14,10 @@ namespace spc::qt {
 class QtOpenDialog final : public OpenDialog {
  public:
   // `owner` gives the window the dialog stands over while it is open (none
-  // once the window is gone).
-  explicit QtOpenDialog(std::function<QWidget*()> owner) : owner_(std::move(owner)) {}
+  // once the window is gone). `closedWithName`, when given, is called as the
+  // dialog closes with a file name, the moment the launch begins.
+  explicit QtOpenDialog(std::function<QWidget*()> owner, std::function<void()> closedWithName = {})
+      : owner_(std::move(owner)), closedWithName_(std::move(closedWithName)) {}
 
   Status PutProperty(DispId id, const Variant& value) override;
   Expected<Variant> GetProperty(DispId id) override;
@@ -25,6 +27,7 @@ class QtOpenDialog final : public OpenDialog {
   Status ShowOpen();
 
   std::function<QWidget*()> owner_;
+  std::function<void()> closedWithName_;
   // The control's settings; all empty or zero until they are written.
   std::u16string fileName_;
   std::u16string dialogTitle_;

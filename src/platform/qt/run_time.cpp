@@ -53,7 +53,9 @@ int Run(SpreadsheetAutomation& spreadsheet) {
   QApplication::setStyle(new LauncherStyle);  // owned by the application
 
   QtToolkit toolkit;
-  QtOpenDialog commonDialog1([&toolkit] { return toolkit.window(); });
+  // A workbook chosen: the office may take seconds to start, under the wait
+  // cursor.
+  QtOpenDialog commonDialog1([&toolkit] { return toolkit.window(); }, [&toolkit] { toolkit.ShowBusy(); });
   SharedObject<SpreadsheetGlobal> spreadsheetGlobal;
   Platform platform{toolkit, commonDialog1, spreadsheet, spreadsheetGlobal};
   Form3 form(platform);

@@ -12,16 +12,15 @@
 #include <QPalette>
 #include <QScreen>
 #include <QWidget>
-#include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <limits>
 
 #ifdef SPC_HAVE_XCB
 #include <xcb/xcb.h>
 #endif
 
 #include "launcher/form3_definition.h"
+#include "launcher/twips.h"
 #include "platform/posix/dir_search.h"
 #include "platform/qt/qt_text.h"
 
@@ -32,40 +31,27 @@ namespace {
 // The message box answer for its OK button.
 constexpr std::int32_t kAnswerOk = 1;
 
-constexpr double kTwipsPerInch = 1440;
-
-// Twips per pixel on each axis: 1440 twips to the inch at the primary
-// screen's logical density (15 at 96 dots per inch).
-struct Scale {
-  double x;
-  double y;
+// The primary screen as the launcher measures it: its logical density on
+// each axis (96 dots per inch is 15 twips a pixel) and its top-left corner on
+// the desktop, from which the window's position is measured.
+struct Screen {
+  double dpiX;
+  double dpiY;
+  QPoint origin;
 };
 
-Expected<Scale> ScreenScale() {
+Expected<Screen> PrimaryScreen() {
   const QScreen* screen = QGuiApplication::primaryScreen();
   if (screen == nullptr) return Status(code::kFail);
   const double dpiX = screen->logicalDotsPerInchX();
   const double dpiY = screen->logicalDotsPerInchY();
   if (!(dpiX > 0) || !(dpiY > 0)) return Status(code::kFail);
-  return Scale{kTwipsPerInch / dpiX, kTwipsPerInch / dpiY};
+  return Screen{dpiX, dpiY, screen->geometry().topLeft()};
 }
 
-double Along(const Scale& scale, Dimension dimension) {
-  return dimension == Dimension::kWidth || dimension == Dimension::kLeft ? scale.x : scale.y;
+double Along(const Screen& screen, Dimension dimension) {
+  return dimension == Dimension::kWidth || dimension == Dimension::kLeft ? screen.dpiX : screen.dpiY;
 }
-
-// Whole pixels for a number of twips, rounded to the nearest (halves away
-// from zero).
-Expected<int> ToPixels(float twips, double twipsPerPixel) {
-  const double pixels = std::round(static_cast<double>(twips) / twipsPerPixel);
-  if (!std::isfinite(pixels) || pixels > std::numeric_limits<int>::max() ||
-      pixels < std::numeric_limits<int>::min()) {
-    return Status(code::kOverflow);
-  }
-  return static_cast<int>(pixels);
-}
-
-float ToTwips(int pixels, double twipsPerPixel) { return static_cast<float>(pixels * twipsPerPixel); }
 
 QColor ToQColor(Color color) {
   if (color.kind == Color::Kind::kRgb) return QColor::fromRgb(static_cast<QRgb>(color.value));
@@ -74,17 +60,23 @@ QColor ToQColor(Color color) {
   // text colour.
   const QPalette palette = QApplication::palette();
   switch (color.value) {
-    case kSystemWindowBackground: return palette.color(QPalette::Active, QPalette::Base);
-    case kSystemWindowText: return palette.color(QPalette::Active, QPalette::Text);
-    default: return palette.color(QPalette::Active, QPalette::Window);
+    case kSystemWindowBackground:
+      return palette.color(QPalette::Active, QPalette::Base);
+    case kSystemWindowText:
+      return palette.color(QPalette::Active, QPalette::Text);
+    default:
+      return palette.color(QPalette::Active, QPalette::Window);
   }
 }
 
 QString ImageResource(Image image) {
   switch (image) {
-    case Image::kCorner: return QStringLiteral(":/corner.bmp");
-    case Image::kCentre: return QStringLiteral(":/centre.bmp");
-    case Image::kLauncherIcon: return QStringLiteral(":/launcher.ico");
+    case Image::kCorner:
+      return QStringLiteral(":/corner.bmp");
+    case Image::kCentre:
+      return QStringLiteral(":/centre.bmp");
+    case Image::kLauncherIcon:
+      return QStringLiteral(":/launcher.ico");
   }
   return {};
 }
@@ -114,11 +106,11 @@ class PictureBox final : public QWidget {
 QString ControlObjectName(ControlId id) { return ToQString(ControlName(id)); }
 
 // Sets a geometry from twips given at the definition's density.
-Status PlaceFromDefinition(QWidget* widget, float left, float top, float width, float height, const Scale& scale) {
-  SPC_TRY_ASSIGN(const int x, ToPixels(left, scale.x));
-  SPC_TRY_ASSIGN(const int y, ToPixels(top, scale.y));
-  SPC_TRY_ASSIGN(const int w, ToPixels(width, scale.x));
-  SPC_TRY_ASSIGN(const int h, ToPixels(height, scale.y));
+Status PlaceFromDefinition(QWidget* widget, float left, float top, float width, float height, const Screen& screen) {
+  SPC_TRY_ASSIGN(const int x, TwipsToPixels(left, screen.dpiX));
+  SPC_TRY_ASSIGN(const int y, TwipsToPixels(top, screen.dpiY));
+  SPC_TRY_ASSIGN(const int w, TwipsToPixels(width, screen.dpiX));
+  SPC_TRY_ASSIGN(const int h, TwipsToPixels(height, screen.dpiY));
   widget->setGeometry(x, y, w, h);
   return kOk;
 }
@@ -160,31 +152,36 @@ void SkipTaskbar(QWidget*) {}
 
 }  // namespace
 
-QtToolkit::QtToolkit() {
+QtToolkit::QtToolkit() { (void)LoadWindow(); }
+
+QtToolkit::~QtToolkit() { ClearBusy(); }
+
+Status QtToolkit::LoadWindow() {
+  if (window_) return kOk;
   const WindowDefinition& form = kForm3Definition.window;
   // Without a screen to measure, the common 96 dots per inch.
-  const Expected<Scale> screenScale = ScreenScale();
-  const Scale scale = screenScale.ok() ? *screenScale : Scale{15, 15};
+  const Expected<Screen> measured = PrimaryScreen();
+  const Screen screen = measured.ok() ? *measured : Screen{96, 96, QPoint()};
 
   // No frame, no title bar, no minimise or maximise command; a tool window
   // has no taskbar button.
-  window_ = std::make_unique<QWidget>(nullptr, Qt::Tool | Qt::FramelessWindowHint);
-  window_->setObjectName(ControlObjectName(ControlId::kForm3));
-  window_->setWindowTitle(ToQString(form.caption));
-  window_->setWindowIcon(QIcon(ImageResource(form.icon)));
-  QPalette palette = window_->palette();
+  auto window = std::make_unique<QWidget>(nullptr, Qt::Tool | Qt::FramelessWindowHint);
+  window->setObjectName(ControlObjectName(ControlId::kForm3));
+  window->setWindowTitle(ToQString(form.caption));
+  window->setWindowIcon(QIcon(ImageResource(form.icon)));
+  QPalette palette = window->palette();
   palette.setColor(QPalette::Window, ToQColor(form.backColor));
-  window_->setPalette(palette);
-  window_->setAutoFillBackground(true);
+  window->setPalette(palette);
+  window->setAutoFillBackground(true);
   // The defined client size; the system chooses the first position.
-  const Expected<int> width = ToPixels(form.clientWidth, scale.x);
-  const Expected<int> height = ToPixels(form.clientHeight, scale.y);
-  if (width.ok() && height.ok()) window_->setFixedSize(*width, *height);
+  const Expected<int> width = TwipsToPixels(form.clientWidth, screen.dpiX);
+  const Expected<int> height = TwipsToPixels(form.clientHeight, screen.dpiY);
+  if (width.ok() && height.ok()) window->setFixedSize(*width, *height);
 
   // Children are stacked in creation order, the last in front: Label1 at the
   // back, Picture5 in front.
   const LabelDefinition& label = kForm3Definition.label1;
-  auto* label1 = new QLabel(window_.get());
+  auto* label1 = new QLabel(window.get());
   label1->setObjectName(ControlObjectName(label.id));
   label1->setTextFormat(Qt::PlainText);
   label1->setWordWrap(label.wordWrap);
@@ -201,16 +198,41 @@ QtToolkit::QtToolkit() {
   font.setUnderline(label.font.underline);
   font.setStrikeOut(label.font.strikethrough);
   label1->setFont(font);
-  (void)PlaceFromDefinition(label1, label.left, label.top, label.width, label.height, scale);
+  (void)PlaceFromDefinition(label1, label.left, label.top, label.width, label.height, screen);
 
   for (auto it = kForm3Definition.pictures.rbegin(); it != kForm3Definition.pictures.rend(); ++it) {
-    auto* box = new PictureBox(window_.get(), ToQColor(it->backColor), QImage(ImageResource(it->picture)));
+    auto* box = new PictureBox(window.get(), ToQColor(it->backColor), QImage(ImageResource(it->picture)));
     box->setObjectName(ControlObjectName(it->id));
-    (void)PlaceFromDefinition(box, it->left, it->top, it->width, it->height, scale);
+    (void)PlaceFromDefinition(box, it->left, it->top, it->width, it->height, screen);
   }
+  window_ = std::move(window);
+  return kOk;
 }
 
-QtToolkit::~QtToolkit() = default;
+Status QtToolkit::UnloadWindow() {
+  ClearBusy();
+  if (!window_) return kOk;
+  window_->hide();
+  window_.reset();
+  // Let the display server see the window go now, not at the process's end.
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  return kOk;
+}
+
+void QtToolkit::ShowBusy() {
+  if (busy_ || !window_) return;
+  QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+  busy_ = true;
+  // The launch that follows blocks the event loop: the display server gets
+  // the cursor now.
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void QtToolkit::ClearBusy() {
+  if (!busy_) return;
+  QGuiApplication::restoreOverrideCursor();
+  busy_ = false;
+}
 
 Expected<QWidget*> QtToolkit::Widget(ControlId control) const {
   // Once unloaded, the window and its controls are gone.
@@ -222,56 +244,83 @@ Expected<QWidget*> QtToolkit::Widget(ControlId control) const {
 }
 
 Expected<float> QtToolkit::ScreenWidth() {
-  SPC_TRY_ASSIGN(const Scale scale, ScreenScale());
-  return ToTwips(QGuiApplication::primaryScreen()->geometry().width(), scale.x);
+  SPC_TRY_ASSIGN(const Screen screen, PrimaryScreen());
+  return PixelsToTwips(QGuiApplication::primaryScreen()->geometry().width(), screen.dpiX);
 }
 
 Expected<float> QtToolkit::ScreenHeight() {
-  SPC_TRY_ASSIGN(const Scale scale, ScreenScale());
-  return ToTwips(QGuiApplication::primaryScreen()->geometry().height(), scale.y);
+  SPC_TRY_ASSIGN(const Screen screen, PrimaryScreen());
+  return PixelsToTwips(QGuiApplication::primaryScreen()->geometry().height(), screen.dpiY);
 }
 
 Expected<float> QtToolkit::Get(ControlId control, Dimension dimension) {
   SPC_TRY_ASSIGN(QWidget* const widget, Widget(control));
-  SPC_TRY_ASSIGN(const Scale scale, ScreenScale());
-  // A top-level window without frame: its outer and inner geometry agree,
-  // and its position is on the screen; a control's is in the client area.
-  const QRect geometry = widget->geometry();
+  SPC_TRY_ASSIGN(const Screen screen, PrimaryScreen());
+  // A top-level window without frame: its outer and inner geometry agree.
+  // Its position is measured from the primary screen's corner (Qt gives it
+  // on the desktop that all screens share); a control's in the client area.
+  QRect geometry = widget->geometry();
+  if (control == ControlId::kForm3) geometry.translate(-screen.origin);
   int pixels = 0;
   switch (dimension) {
-    case Dimension::kWidth: pixels = geometry.width(); break;
-    case Dimension::kHeight: pixels = geometry.height(); break;
-    case Dimension::kLeft: pixels = geometry.x(); break;
-    case Dimension::kTop: pixels = geometry.y(); break;
+    case Dimension::kWidth:
+      pixels = geometry.width();
+      break;
+    case Dimension::kHeight:
+      pixels = geometry.height();
+      break;
+    case Dimension::kLeft:
+      pixels = geometry.x();
+      break;
+    case Dimension::kTop:
+      pixels = geometry.y();
+      break;
   }
-  return ToTwips(pixels, Along(scale, dimension));
+  return PixelsToTwips(pixels, Along(screen, dimension));
 }
 
 Status QtToolkit::Set(ControlId control, Dimension dimension, float twips) {
   SPC_TRY_ASSIGN(QWidget* const widget, Widget(control));
-  SPC_TRY_ASSIGN(const Scale scale, ScreenScale());
-  SPC_TRY_ASSIGN(const int pixels, ToPixels(twips, Along(scale, dimension)));
+  SPC_TRY_ASSIGN(const Screen screen, PrimaryScreen());
+  SPC_TRY_ASSIGN(const int pixels, TwipsToPixels(twips, Along(screen, dimension)));
   const bool size = dimension == Dimension::kWidth || dimension == Dimension::kHeight;
   if (size && pixels < 0) return Status(code::kInvalidArgument);
 
   if (control == ControlId::kForm3) {
     // The window cannot be resized by the user: its size is fixed to the one
-    // the program sets.
+    // the program sets. Its position goes from the primary screen's corner
+    // to the desktop's coordinates.
     switch (dimension) {
-      case Dimension::kWidth: widget->setFixedWidth(pixels); break;
-      case Dimension::kHeight: widget->setFixedHeight(pixels); break;
-      case Dimension::kLeft: widget->move(pixels, widget->y()); break;
-      case Dimension::kTop: widget->move(widget->x(), pixels); break;
+      case Dimension::kWidth:
+        widget->setFixedWidth(pixels);
+        break;
+      case Dimension::kHeight:
+        widget->setFixedHeight(pixels);
+        break;
+      case Dimension::kLeft:
+        widget->move(screen.origin.x() + pixels, widget->y());
+        break;
+      case Dimension::kTop:
+        widget->move(widget->x(), screen.origin.y() + pixels);
+        break;
     }
     return kOk;
   }
 
   QRect geometry = widget->geometry();
   switch (dimension) {
-    case Dimension::kWidth: geometry.setWidth(pixels); break;
-    case Dimension::kHeight: geometry.setHeight(pixels); break;
-    case Dimension::kLeft: geometry.moveLeft(pixels); break;
-    case Dimension::kTop: geometry.moveTop(pixels); break;
+    case Dimension::kWidth:
+      geometry.setWidth(pixels);
+      break;
+    case Dimension::kHeight:
+      geometry.setHeight(pixels);
+      break;
+    case Dimension::kLeft:
+      geometry.moveLeft(pixels);
+      break;
+    case Dimension::kTop:
+      geometry.moveTop(pixels);
+      break;
   }
   widget->setGeometry(geometry);
   if (auto* label = qobject_cast<QLabel*>(widget); label != nullptr && dimension == Dimension::kWidth) {
@@ -287,12 +336,19 @@ Status QtToolkit::SetVisible(ControlId control, bool visible) {
     return kOk;
   }
   if (widget->isVisible()) return kOk;
-  // The window appears at once: its state stays normal (sized to the
-  // screen, neither maximised nor full screen), and it is mapped and painted
-  // before this returns.
-  widget->setWindowState(Qt::WindowNoState);
-  SkipTaskbar(widget);
-  widget->show();
+  if (QGuiApplication::platformName() == QLatin1String("wayland")) {
+    // A Wayland client can neither place its window nor keep it off the
+    // taskbar: the compositor shows it full screen on its output, which the
+    // window's size already matches.
+    widget->showFullScreen();
+  } else {
+    // The window appears at once: its state stays normal (sized to the
+    // screen, neither maximised nor full screen).
+    widget->setWindowState(Qt::WindowNoState);
+    SkipTaskbar(widget);
+    widget->show();
+  }
+  // Mapped and painted before this returns.
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
   return kOk;
 }
@@ -317,25 +373,13 @@ Status QtToolkit::SetCaption(ControlId control, const std::u16string& caption) {
   return kOk;
 }
 
-Status QtToolkit::LoadWindow() {
-  // The window is loaded from start-up until its unload; the run time loads
-  // it once and never again after an unload.
-  return window_ ? kOk : Status(code::kInvalidOperation);
-}
-
-Status QtToolkit::UnloadWindow() {
-  if (!window_) return kOk;
-  window_->hide();
-  window_.reset();
-  // Let the display server see the window go now, not at the process's end.
-  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-  return kOk;
-}
-
 Expected<std::int32_t> QtToolkit::MessageBox(const std::u16string& prompt, std::int32_t buttons,
                                              const std::u16string& title) {
   // The launcher asks only for the single OK button without icon.
   if (buttons != kOkOnly) return Status(code::kInvalidArgument);
+  // The wait is over: the message box and the window under it show the
+  // normal cursor.
+  ClearBusy();
   QMessageBox box(window_ && window_->isVisible() ? window_.get() : nullptr);
   box.setObjectName(QStringLiteral("MessageBox"));
   box.setIcon(QMessageBox::NoIcon);

@@ -13,8 +13,8 @@ namespace spc::qt {
 
 class QtToolkit final : public Toolkit {
  public:
-  // Creates Form3 and its controls from the window definition; the window is
-  // loaded but not shown. Needs a QApplication.
+  // Creates Form3 and its controls from the window definition (LoadWindow);
+  // the window is loaded but not shown. Needs a QApplication.
   QtToolkit();
   ~QtToolkit() override;
   QtToolkit(const QtToolkit&) = delete;
@@ -38,10 +38,18 @@ class QtToolkit final : public Toolkit {
   Expected<std::int32_t> TextCompare(const std::u16string& left, const std::u16string& right) override;
   bool ExactEqual(const std::u16string& left, const std::u16string& right) override;
 
+  // The wait cursor over the whole application, from the choice of a
+  // workbook while the office starts; it goes when the window unloads or a
+  // message box shows.
+  void ShowBusy();
+  bool busy() const { return busy_; }
+
  private:
   Expected<QWidget*> Widget(ControlId control) const;
+  void ClearBusy();
 
   std::unique_ptr<QWidget> window_;
+  bool busy_ = false;
 };
 
 }  // namespace spc::qt
