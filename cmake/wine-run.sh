@@ -9,4 +9,6 @@ if [ -z "${WINEPREFIX:-}" ]; then
 fi
 export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
-exec wine "$@"
+# shellcheck source=../tests/win32/wine_loader.sh
+source "$(dirname "$0")/../tests/win32/wine_loader.sh"
+exec "$WINE_BIN" "$@"

@@ -21,9 +21,9 @@
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
 
-# The wine loader: Debian's `wine` wrapper picks wine64 when only the 64-bit
-# build is installed.
-WINE_BIN=${WINE_BIN:-wine}
+# The wine loader (WINE_BIN, WINE_RUNS_32BIT).
+# shellcheck source=wine_loader.sh
+source "$(dirname "${BASH_SOURCE[0]}")/wine_loader.sh"
 WINESERVER_BIN=${WINESERVER_BIN:-wineserver}
 if ! command -v "$WINESERVER_BIN" >/dev/null 2>&1 && [ -x /usr/lib/wine/wineserver ]; then
   WINESERVER_BIN=/usr/lib/wine/wineserver

@@ -90,8 +90,8 @@ wait_for() {
 }
 
 # What the probe sees of the top-level window with this exact title.
-probe_window() { wine "$probe" "$1" </dev/null 2>/dev/null | tr -d '\r'; }
-window_exists() { wine "$probe" "$1" </dev/null >/dev/null 2>&1; }
+probe_window() { "$WINE_BIN" "$probe" "$1" </dev/null 2>/dev/null | tr -d '\r'; }
+window_exists() { "$WINE_BIN" "$probe" "$1" </dev/null >/dev/null 2>&1; }
 
 # The X window of the visible top-level window whose title matches the
 # regular expression; waits for it at most 60 s.
@@ -227,8 +227,8 @@ SPC_SERVER_LOG=$(windows_path "$log")
 unset SPC_SERVER_FAIL SPC_SERVER_ACTIVE_WORKBOOK
 
 if [ "$case_name" != not_registered ]; then
-  wine regsvr32 /s "$(windows_path "$server")" </dev/null >/dev/null 2>&1 || { echo "regsvr32 failed" >&2; exit 1; }
-  wine reg query 'HKCR\CLSID\{00024500-0000-0000-C000-000000000046}\InprocServer32' /v ThreadingModel \
+  "$WINE_BIN" regsvr32 /s "$(windows_path "$server")" </dev/null >/dev/null 2>&1 || { echo "regsvr32 failed" >&2; exit 1; }
+  "$WINE_BIN" reg query 'HKCR\CLSID\{00024500-0000-0000-C000-000000000046}\InprocServer32' /v ThreadingModel \
     </dev/null >/dev/null 2>&1 || { echo "the application class did not register" >&2; exit 1; }
 fi
 
@@ -274,7 +274,7 @@ call_macros="call Workbook#6 slot=101 RunAutoMacros which=1 lcid=1033 -> $ok"
 # ---------------------------------------------------------------- the cases
 
 run_launcher() {
-  (cd "$case_dir" && exec wine "$launcher" </dev/null >"$case_dir/launcher.out" 2>&1) &
+  (cd "$case_dir" && exec "$WINE_BIN" "$launcher" </dev/null >"$case_dir/launcher.out" 2>&1) &
   launcher_pid=$!
 }
 
@@ -287,7 +287,7 @@ case "$case_name" in
   server_records)
     # Values the launcher never sends (option 2 an integer, option 15 a
     # boolean, locale 1036 on Open) show that the log reports what arrived.
-    wine "$client" "$present_path" </dev/null >"$case_dir/client.out" 2>&1 || fail "the client saw an unexpected result"
+    "$WINE_BIN" "$client" "$present_path" </dev/null >"$case_dir/client.out" 2>&1 || fail "the client saw an unexpected result"
     open_line="call Workbooks#4 slot=19 Open filename=\"$present_path\"(bstrlen=${#present_path}) 2=VT_I4:3"
     for i in 3 4; do open_line+=" $i=$omitted"; done
     open_line+=" 5=VT_BSTR:\"$password\"(bstrlen=${#password})"
