@@ -19,7 +19,7 @@ TEST_PACKAGES=(
   g++-mingw-w64-x86-64-posix wine wine64 xdotool
   # The 32-bit Windows program: its cross compiler and 32-bit Wine (from the
   # i386 architecture, which install_packages enables); the .msi packages.
-  g++-mingw-w64-i686-posix wine32:i386 msitools
+  g++-mingw-w64-i686-posix wine32:i386 msitools wixl
   # The Linux desktop's X11 run: xprop, xwininfo, xev, setxkbmap; the benchmark's zenity.
   x11-utils x11-xkb-utils zenity
   # The .xls fixtures: Calc through Python UNO, RC4 and SHA-1, OLE2 reading in the checks.
