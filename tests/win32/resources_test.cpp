@@ -57,14 +57,14 @@ class ResourcesTest : public ::testing::Test {
   }
   std::vector<std::uintptr_t> Ids(const wchar_t* type) const {
     std::vector<std::uintptr_t> ids;
-    ::EnumResourceNamesW(
-        module_, type,
-        [](HMODULE, LPCWSTR, LPWSTR name, LONG_PTR list) -> BOOL {
-          reinterpret_cast<std::vector<std::uintptr_t>*>(list)->push_back(reinterpret_cast<std::uintptr_t>(name));
-          return TRUE;
-        },
-        reinterpret_cast<LONG_PTR>(&ids));
+    ::EnumResourceNamesW(module_, type, &CollectId, reinterpret_cast<LONG_PTR>(&ids));
     return ids;
+  }
+  // With the system's calling convention (stdcall on 32-bit Windows), which a
+  // lambda's function pointer does not have.
+  static BOOL CALLBACK CollectId(HMODULE, LPCWSTR, LPWSTR name, LONG_PTR list) {
+    reinterpret_cast<std::vector<std::uintptr_t>*>(list)->push_back(reinterpret_cast<std::uintptr_t>(name));
+    return TRUE;
   }
 
   HMODULE module_ = nullptr;

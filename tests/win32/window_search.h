@@ -24,14 +24,16 @@ inline std::wstring TextOf(HWND hwnd) {
   return text;
 }
 
+// The callback has the system's calling convention (stdcall on 32-bit
+// Windows), which a lambda's function pointer does not.
+inline BOOL CALLBACK CollectWindow(HWND hwnd, LPARAM list) {
+  reinterpret_cast<std::vector<HWND>*>(list)->push_back(hwnd);
+  return TRUE;
+}
+
 inline std::vector<HWND> TopLevelWindows() {
   std::vector<HWND> all;
-  ::EnumWindows(
-      [](HWND hwnd, LPARAM list) -> BOOL {
-        reinterpret_cast<std::vector<HWND>*>(list)->push_back(hwnd);
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&all));
+  ::EnumWindows(&CollectWindow, reinterpret_cast<LPARAM>(&all));
   return all;
 }
 

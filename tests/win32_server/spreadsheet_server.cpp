@@ -275,7 +275,10 @@ ULONG STDMETHODCALLTYPE Release(Object* self) {
 }
 
 // Every slot without a member of its own. Under the x64 calling convention
-// the caller removes its own arguments, so one body serves any signature.
+// the caller removes its own arguments, so one body serves any signature; on
+// 32-bit Windows (stdcall: the callee removes them) it serves calls that pass
+// nothing but the object, and a call with arguments unbalances the caller's
+// stack, which ends the calling program rather than going unnoticed.
 template <std::size_t Slot>
 HRESULT STDMETHODCALLTYPE Unimplemented(Object* self) {
   const HRESULT configured = Failure(self->kind, std::to_string(Slot));
@@ -327,9 +330,10 @@ HRESULT STDMETHODCALLTYPE ApplicationWorkbooks(Object* self, Object** out) {
   return hr;
 }
 
-// Each VARIANT parameter is declared by value: the compiler then receives it
-// as the x64 convention passes any argument larger than 8 bytes, through a
-// pointer to a copy that the caller made.
+// Each VARIANT parameter is declared by value, so the compiler receives it as
+// the platform's convention passes it: on x64 through a pointer to a copy the
+// caller made (any argument larger than 8 bytes), on 32-bit Windows as the
+// 16 bytes of the VARIANT itself on the stack.
 HRESULT STDMETHODCALLTYPE WorkbooksOpen(Object* self, BSTR filename, VARIANT v1, VARIANT v2, VARIANT v3, VARIANT v4,
                                         VARIANT v5, VARIANT v6, VARIANT v7, VARIANT v8, VARIANT v9, VARIANT v10,
                                         VARIANT v11, VARIANT v12, VARIANT v13, VARIANT v14, LCID lcid, Object** out) {

@@ -15,14 +15,22 @@ const IID kIidApplication = {0x000208D5, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00
 namespace {
 
 // Calls the member at `slot` of the object's function table. The object
-// pointer is the first, implicit argument; a VARIANT passed by value is
-// passed as the platform's calling convention passes a structure.
+// pointer is the first, implicit argument. Each argument goes as the
+// platform's COM calling convention passes its type (stdcall on 32-bit
+// Windows): a VARIANT passed by value is pushed whole on the stack, its 16
+// bytes, in a 32-bit program, and goes through a pointer to a copy the caller
+// made in a 64-bit one. The compiler applies that difference; the calls here
+// are the same source for both.
 template <class... Args>
 HRESULT CallSlot(IUnknown* object, std::size_t slot, Args... args) {
   using Member = HRESULT(STDMETHODCALLTYPE*)(IUnknown*, Args...);
   void* const* table = *reinterpret_cast<void* const* const*>(object);
   return reinterpret_cast<Member>(table[slot])(object, args...);
 }
+
+#if defined(__i386__)
+static_assert(sizeof(VARIANT) == 16, "a 32-bit VARIANT is 16 bytes, each one pushed whole for Open");
+#endif
 
 Status FromHresult(HRESULT hr) { return Status(static_cast<std::int32_t>(hr)); }
 
