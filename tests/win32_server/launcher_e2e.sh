@@ -20,6 +20,10 @@
 #   global_unavailable    the global object cannot be made: the launch goes on
 #                         without it, and its next use tries to make it again
 #   cancelled             the dialog is cancelled: exit 1, the server untouched
+#   accented              as present, for a workbook in a folder with accented
+#                         letters, chosen by typing only its (ASCII) name into
+#                         the dialog of a launcher started in that folder: the
+#                         exact path reaches Open's BSTR
 #
 # Each case gets its own Wine prefix (a copy of a ready template), its own
 # Xvfb and wineserver, and ends them all on the way out.
@@ -241,6 +245,23 @@ printf 'workbook\n' >"$folder/atelier 2.xls"
 printf 'workbook\n' >"$folder/.atelier 3.xls"
 readonly present_path='C:\Cartes SPC\atelier 2.xls'
 readonly hidden_path='C:\Cartes SPC\.atelier 3.xls'
+# The accented folder: its name reaches Wine in UTF-8 and the launcher in
+# UTF-16, and must come back unchanged in the BSTR of Open.
+accented_folder="$WINEPREFIX/drive_c/Relevés été #3"
+mkdir -p "$accented_folder"
+printf 'workbook\n' >"$accented_folder/atelier 2.xls"
+readonly accented_path='C:\Relevés été #3\atelier 2.xls'
+
+# The workbook the "present" cases open, the name typed into the dialog and
+# the folder the launcher starts in.
+open_path=$present_path
+typed_name=$present_path
+start_folder=$case_dir
+if [ "$case_name" = accented ]; then
+  open_path=$accented_path
+  typed_name='atelier 2.xls'
+  start_folder=$accented_folder
+fi
 
 # ---------------------------------------------------------------- expected lines
 
@@ -265,7 +286,7 @@ open_arguments() {
   done
   echo "$arguments lcid=1033"
 }
-call_open="call Workbooks#4 slot=19 Open $(open_arguments "$present_path") -> $ok out=Workbook#5"
+call_open="call Workbooks#4 slot=19 Open $(open_arguments "$open_path") -> $ok out=Workbook#5"
 new_opened="new Workbook#5 by Workbooks#4.Open"
 new_active="new Workbook#6 by Global#1.ActiveWorkbook"
 call_active="call Global#1 slot=18 ActiveWorkbook -> $ok out=Workbook#6"
@@ -274,7 +295,7 @@ call_macros="call Workbook#6 slot=101 RunAutoMacros which=1 lcid=1033 -> $ok"
 # ---------------------------------------------------------------- the cases
 
 run_launcher() {
-  (cd "$case_dir" && exec "$WINE_BIN" "$launcher" </dev/null >"$case_dir/launcher.out" 2>&1) &
+  (cd "$start_folder" && exec "$WINE_BIN" "$launcher" </dev/null >"$case_dir/launcher.out" 2>&1) &
   launcher_pid=$!
 }
 
@@ -316,7 +337,7 @@ $call_macros"
     grep -qx 'end Application#3 refs=1' "$log" || fail "the server did not report its objects when the client ended"
     ;;
 
-  present | no_active_workbook | display_alerts_fails)
+  present | no_active_workbook | display_alerts_fails | accented)
     alerts="$call_alerts"
     active="$new_active
 $call_active
@@ -329,7 +350,7 @@ $call_macros"
       alerts="call Application#2 slot=120 DisplayAlerts lcid=1033 value=0 -> 0x80004005"
     fi
     run_launcher
-    choose_file "$present_path" || finish
+    choose_file "$typed_name" || finish
     expect_status 0
     expect_calls "$new_global
 $new_alerts_app
