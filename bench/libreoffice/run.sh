@@ -28,20 +28,8 @@ log="$work/macros.log"
 mkdir -p "$home" "$work/runtime" "$work/books" && chmod 700 "$work/runtime"
 xvfb=
 
-pids_with_home() {
-  local p
-  for p in /proc/[0-9]*; do
-    { tr '\0' '\n' <"$p/environ"; } 2>/dev/null | grep -qxF "HOME=$home" && echo "${p#/proc/}"
-  done
-}
-end_offices() {
-  local tries=100 p
-  while [ -n "$(pids_with_home)" ] && [ $tries -gt 0 ]; do
-    for p in $(pids_with_home); do kill -9 "$p" 2>/dev/null; done
-    sleep 0.1
-    tries=$((tries - 1))
-  done
-}
+source "$(dirname "${BASH_SOURCE[0]}")/../../tests/lib/offices.sh"
+end_offices() { end_offices_of "$home"; }
 cleanup() {
   end_offices
   [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null && wait "$xvfb" 2>/dev/null

@@ -8,6 +8,9 @@
 #include <com/sun/star/container/XEnumeration.hpp>
 #include <com/sun/star/container/XEnumerationAccess.hpp>
 #include <com/sun/star/container/XIndexAccess.hpp>
+#include <com/sun/star/beans/PropertyValue.hpp>
+#include <com/sun/star/document/MacroExecMode.hpp>
+#include <com/sun/star/frame/XComponentLoader.hpp>
 #include <com/sun/star/frame/XController.hpp>
 #include <com/sun/star/frame/XFrame.hpp>
 #include <com/sun/star/frame/XFrames.hpp>
@@ -19,12 +22,17 @@
 #include <fcntl.h>
 #include <osl/file.hxx>
 #include <signal.h>
+#include <poll.h>
 #include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -172,16 +180,72 @@ std::vector<pid_t> ProcessesWithHome(const fs::path& home) {
   return found;
 }
 
+std::vector<fs::path> OfficeSocketsOf(const std::vector<pid_t>& pids) {
+  // The sockets the processes hold open, by inode...
+  std::vector<std::string> inodes;
+  for (const pid_t pid : pids) {
+    std::error_code error;
+    for (const fs::directory_entry& fd : fs::directory_iterator(fs::path("/proc") / std::to_string(pid) / "fd", error)) {
+      const std::string target = fs::read_symlink(fd.path(), error).string();
+      if (target.rfind("socket:[", 0) == 0) inodes.push_back(target.substr(8, target.size() - 9));
+    }
+  }
+  // ...and the paths they are bound to: "Num RefCount Protocol Flags Type St
+  // Inode Path" per line.
+  std::vector<fs::path> sockets;
+  std::ifstream table("/proc/net/unix");
+  std::string line;
+  std::getline(table, line);
+  while (std::getline(table, line)) {
+    std::istringstream fields(line);
+    std::string skip, inode, path;
+    for (int i = 0; i < 6; ++i) fields >> skip;
+    fields >> inode >> path;
+    if (path.find("/OSL_PIPE_") == std::string::npos) continue;
+    if (std::find(inodes.begin(), inodes.end(), inode) != inodes.end()) sockets.emplace_back(path);
+  }
+  return sockets;
+}
+
 void KillProcessesWithHome(const fs::path& home) {
+  std::vector<fs::path> sockets;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
   while (std::chrono::steady_clock::now() < deadline) {
     const std::vector<pid_t> pids = ProcessesWithHome(home);
-    if (pids.empty()) return;
+    if (pids.empty()) break;
+    // A killed office leaves its pipes' sockets behind: noted before the kill.
+    for (const fs::path& socket : OfficeSocketsOf(pids)) sockets.push_back(socket);
     for (const pid_t pid : pids) {
       ::kill(pid, SIGKILL);
       ::waitpid(pid, nullptr, WNOHANG);  // reaps our own children
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  std::error_code ignored;
+  for (const fs::path& socket : sockets) fs::remove(socket, ignored);
+  RemoveStaleOfficeSockets();
+}
+
+void RemoveStaleOfficeSockets() {
+  const std::string prefix = "OSL_PIPE_" + std::to_string(::getuid()) + "_";
+  std::error_code error;
+  for (const char* folder : {"/tmp", "/var/tmp"}) {
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder, error)) {
+      const std::string name = entry.path().filename().string();
+      if (name.rfind(prefix, 0) != 0 || !entry.is_socket(error)) continue;
+      sockaddr_un address{};
+      address.sun_family = AF_UNIX;
+      const std::string path = entry.path().string();
+      if (path.size() >= sizeof address.sun_path) continue;
+      std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+      const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+      if (fd < 0) continue;
+      // Nobody listens on a socket whose office has died.
+      const bool stale = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 &&
+                         errno == ECONNREFUSED;
+      ::close(fd);
+      if (stale) fs::remove(entry.path(), error);
+    }
   }
 }
 
@@ -231,11 +295,60 @@ std::vector<std::string> ReadLines(const fs::path& file) {
 
 fs::path Fixture(const std::string& name) { return fs::path(SPC_FIXTURE_DIR) / name; }
 
+ListeningSocket::ListeningSocket(const std::string& path) : path_(path) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  if (path.size() >= sizeof address.sun_path) return;
+  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd_ < 0) return;
+  if (::bind(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 || ::listen(fd_, 16) != 0) {
+    ::close(fd_);
+    fd_ = -1;
+    return;
+  }
+  thread_ = std::thread([this] {
+    while (!stop_) {
+      pollfd ready{fd_, POLLIN, 0};
+      if (::poll(&ready, 1, 50) <= 0) continue;
+      const int client = ::accept(fd_, nullptr, nullptr);
+      if (client < 0) continue;
+      ++accepted_;
+      ::close(client);
+    }
+  });
+}
+
+ListeningSocket::~ListeningSocket() {
+  stop_ = true;
+  if (thread_.joinable()) thread_.join();
+  if (fd_ >= 0) {
+    ::close(fd_);
+    ::unlink(path_.c_str());
+  }
+}
+
+Reference<css::frame::XModel> OfficeProbe::Load(const fs::path& path) {
+  if (!session_) return {};
+  try {
+    OUString url;
+    if (osl::FileBase::getFileURLFromSystemPath(OUString::fromUtf8(path.string().c_str()), url) != osl::FileBase::E_None) {
+      return {};
+    }
+    // Macros off: a document with macros would otherwise ask about them.
+    css::beans::PropertyValue no_macros;
+    no_macros.Name = "MacroExecutionMode";
+    no_macros.Value <<= css::document::MacroExecMode::NEVER_EXECUTE;
+    const Reference<css::frame::XComponentLoader> loader(session_->desktop(), UNO_QUERY);
+    return Reference<css::frame::XModel>(loader->loadComponentFromURL(url, "_blank", 0, css::uno::Sequence<css::beans::PropertyValue>(&no_macros, 1)), UNO_QUERY);
+  } catch (const uno::Exception&) {
+    return {};
+  }
+}
+
 OfficeProbe::OfficeProbe(const Options& options) {
-  Options no_start = options;
   // The probe only looks: it reaches the office the test started or none.
-  no_start.soffice = "/nonexistent/soffice";
-  Expected<std::shared_ptr<OfficeSession>> session = OfficeSession::Connect(no_start);
+  Expected<std::shared_ptr<OfficeSession>> session = OfficeSession::Connect(options.pipeName);
   if (session) session_ = *session;
 }
 

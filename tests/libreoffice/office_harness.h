@@ -5,10 +5,12 @@
 
 #include <sys/types.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/libreoffice/libreoffice_automation.h"
@@ -55,8 +57,15 @@ std::string Tail(const std::filesystem::path& file, std::size_t max_bytes);
 // Pids of the processes whose environment has HOME=`home`: the offices
 // started for a test's throwaway profile.
 std::vector<pid_t> ProcessesWithHome(const std::filesystem::path& home);
-// Kills them by pid and waits (bounded) until they are gone.
+// Kills them by pid, waits (bounded) until they are gone, and removes the
+// pipe sockets they had bound, which a killed office leaves behind.
 void KillProcessesWithHome(const std::filesystem::path& home);
+// Removes the current user's office pipe sockets on which nothing listens any
+// more: those of offices that died before they could be ended (their X
+// server gone with a killed test, say).
+void RemoveStaleOfficeSockets();
+// The office pipe sockets (OSL_PIPE_*) that the processes have bound.
+std::vector<std::filesystem::path> OfficeSocketsOf(const std::vector<pid_t>& pids);
 
 // Ends the processes with HOME=`home` and removes `folder` once this process
 // has ended, however it ends (a crash, a kill at a timeout): a helper process
@@ -72,12 +81,34 @@ std::vector<std::string> ReadLines(const std::filesystem::path& file);
 // The fixture workbooks made by make_fixtures.
 std::filesystem::path Fixture(const std::string& name);
 
+// A Unix socket bound at `path` and listening, which accepts every
+// connection and closes it at once, counting them; removed when destroyed.
+class ListeningSocket {
+ public:
+  explicit ListeningSocket(const std::string& path);
+  ~ListeningSocket();
+  ListeningSocket(const ListeningSocket&) = delete;
+  ListeningSocket& operator=(const ListeningSocket&) = delete;
+  bool listening() const { return fd_ >= 0; }
+  int Accepted() const { return accepted_.load(); }
+
+ private:
+  std::string path_;
+  int fd_ = -1;
+  std::atomic<bool> stop_{false};
+  std::atomic<int> accepted_{0};
+  std::thread thread_;
+};
+
 // A look into the office over a connection of the test's own.
 class OfficeProbe {
  public:
   explicit OfficeProbe(const Options& options);
   bool connected() const { return session_ != nullptr; }
 
+  // Loads the file into the office, as its user would (no macros run);
+  // empty when it cannot.
+  css::uno::Reference<css::frame::XModel> Load(const std::filesystem::path& path);
   // The open document whose file is `path`; empty when none is.
   css::uno::Reference<css::frame::XModel> Document(const std::filesystem::path& path);
   // The text of a cell of the document's first sheet.

@@ -25,6 +25,7 @@
 #include "core/recording_platform.h"
 #include "office_harness.h"
 #include "platform/libreoffice/libreoffice_automation.h"
+#include "platform/libreoffice/office_pipe.h"
 #include "platform/libreoffice/office_process.h"
 #include "platform/posix/dir_search.h"
 #include "platform/utf.h"
@@ -89,7 +90,7 @@ class Office : public ::testing::Test {
 
     // The user's office already runs, not listening on the launcher's pipe:
     // the launcher's soffice must hand its --accept over to it.
-    Options first;
+    Options& first = users_;
     first.pipeName = "spc_test_first_" + std::to_string(::getpid());
     // Its output is kept: when an office dies under a test, the test says why.
     office_log_ = dir_->path() / "office.log";
@@ -165,6 +166,8 @@ class Office : public ::testing::Test {
   static inline fs::path log_;
   static inline fs::path office_log_;
   static inline Options options_;
+  // The pipe of the user's office that runs before the launcher.
+  static inline Options users_;
 };
 
 // Runs first, while the office holds no document.
@@ -177,44 +180,78 @@ TEST_F(Office, WithNoDocumentTheActiveWorkbookIsEmptyWithoutFailure) {
   EXPECT_EQ(*active, nullptr);
 }
 
-TEST_F(Office, TheProtectedWorkbookOpensVisibleAndEachOpenMacroRunsOnce) {
-  fs::remove(log_);
-  const fs::path workbook = dir_->path() / "protected.xls";
-  fs::copy_file(Fixture("protected.xls"), workbook);
-  {
-    const std::unique_ptr<SpreadsheetAutomation> automation = MakeAutomation(options_);
-    LauncherRun run(workbook, *automation);
-    const auto start = Clock::now();
-    EXPECT_EQ(run.Run(), Outcome::kHandedOver);
-    EXPECT_LT(Clock::now() - start, kHang);
-    EXPECT_FALSE(run.toolkit.loaded()) << "the window was not unloaded";
-  }  // the launcher's objects and its bridge are gone, as at its exit
+// Both RC4 schemes Excel writes for .xls: CryptoAPI, and the Office 97/2000
+// compatible one that was the default of the 2002 and 2003 versions.
+TEST_F(Office, ProtectedWorkbooksOpenVisibleAndEachOpenMacroRunsOnce) {
+  for (const char* fixture : {"protected.xls", "protected-rc4.xls"}) {
+    SCOPED_TRACE(fixture);
+    fs::remove(log_);
+    const fs::path workbook = dir_->path() / fixture;
+    fs::copy_file(Fixture(fixture), workbook);
+    {
+      const std::unique_ptr<SpreadsheetAutomation> automation = MakeAutomation(options_);
+      LauncherRun run(workbook, *automation);
+      const auto start = Clock::now();
+      EXPECT_EQ(run.Run(), Outcome::kHandedOver);
+      EXPECT_LT(Clock::now() - start, kHang);
+      EXPECT_FALSE(run.toolkit.loaded()) << "the window was not unloaded";
+    }  // the launcher's objects and its bridge are gone, as at its exit
 
-  // Each macro once, in Excel's order, and still once a moment later: the
-  // office did not run Auto_Open by itself as well.
-  EXPECT_EQ(Macros(), (std::vector<std::string>{"Workbook_Open", "Auto_Open"}));
-  std::this_thread::sleep_for(3s);
-  EXPECT_EQ(Macros(), (std::vector<std::string>{"Workbook_Open", "Auto_Open"}));
+    // Each macro once, in Excel's order, and still once a moment later: the
+    // office did not run Auto_Open by itself as well.
+    EXPECT_EQ(Macros(), (std::vector<std::string>{"Workbook_Open", "Auto_Open"}));
+    std::this_thread::sleep_for(3s);
+    EXPECT_EQ(Macros(), (std::vector<std::string>{"Workbook_Open", "Auto_Open"}));
 
-  OfficeProbe probe(options_);
-  ASSERT_TRUE(probe.connected()) << "the office did not stay";
-  const auto document = probe.Document(workbook);
-  ASSERT_TRUE(document.is()) << "the workbook did not stay open";
-  EXPECT_TRUE(probe.WindowVisible(document));
-  EXPECT_EQ(probe.CellText(document, 0, 0), "Auto_Open ran");
-  EXPECT_EQ(probe.CellText(document, 0, 1), "Workbook_Open ran");
-  EXPECT_EQ(probe.VisibleDialogs(), std::vector<std::string>{});
-  // The password went through UNO only: no process shows it.
-  EXPECT_EQ(ProcessesMentioning(kPassword), std::vector<pid_t>{});
+    OfficeProbe probe(options_);
+    ASSERT_TRUE(probe.connected()) << "the office did not stay";
+    const auto document = probe.Document(workbook);
+    ASSERT_TRUE(document.is()) << "the workbook did not stay open";
+    EXPECT_TRUE(probe.WindowVisible(document));
+    EXPECT_EQ(probe.CellText(document, 0, 0), "Auto_Open ran");
+    EXPECT_EQ(probe.CellText(document, 0, 1), "Workbook_Open ran");
+    EXPECT_EQ(probe.VisibleDialogs(), std::vector<std::string>{});
+    // The password went through UNO only: no process shows it.
+    EXPECT_EQ(ProcessesMentioning(kPassword), std::vector<pid_t>{});
+  }
 
   // Chosen again while it is open: not loaded a second time, so its open
   // event does not run again; its automatic open macros do, when asked.
+  const fs::path workbook = dir_->path() / "protected.xls";
+  fs::copy_file(Fixture("protected.xls"), workbook, fs::copy_options::skip_existing);
+  fs::remove(log_);
   {
     const std::unique_ptr<SpreadsheetAutomation> automation = MakeAutomation(options_);
     LauncherRun again(workbook, *automation);
     EXPECT_EQ(again.Run(), Outcome::kHandedOver);
   }
-  EXPECT_EQ(Macros(), (std::vector<std::string>{"Workbook_Open", "Auto_Open", "Auto_Open"}));
+  EXPECT_EQ(Macros(), (std::vector<std::string>{"Auto_Open"}));
+}
+
+// Another user's socket at the pipe's path would receive the workbook's path
+// and the key derived from its password: the launcher never connects to it,
+// and still reaches the user's office through a pipe of its own.
+TEST_F(Office, ASocketOfAnotherUserAtThePipeIsNeverSpokenTo) {
+  if (::geteuid() != 0) GTEST_SKIP() << "making a socket of another user needs root";
+  Options options = options_;
+  options.pipeName = "spc_test_foreign_" + std::to_string(::getpid());
+  ListeningSocket foreign(PipeSocketPath(options.pipeName));
+  ASSERT_TRUE(foreign.listening());
+  ASSERT_EQ(::chown(PipeSocketPath(options.pipeName).c_str(), 65534, 65534), 0) << "chown to nobody";
+
+  const fs::path workbook = dir_->path() / "foreign" / "carte.xls";
+  fs::create_directories(workbook.parent_path());
+  fs::copy_file(Fixture("protected.xls"), workbook);
+  fs::remove(log_);
+  {
+    const std::unique_ptr<SpreadsheetAutomation> automation = MakeAutomation(options);
+    LauncherRun run(workbook, *automation);
+    EXPECT_EQ(run.Run(), Outcome::kHandedOver);
+  }
+  EXPECT_EQ(foreign.Accepted(), 0);
+  EXPECT_EQ(Macros(), (std::vector<std::string>{"Workbook_Open", "Auto_Open"}));
+  // Opened in the user's office.
+  EXPECT_TRUE(OfficeProbe(users_).Document(workbook).is());
 }
 
 TEST_F(Office, AWorkbookOpenedThroughAnInvisibleApplicationShowsWhenItBecomesVisible) {
@@ -274,6 +311,7 @@ TEST_F(Office, UnopenableWorkbooksFailAtOnceAndLeaveNoDialog) {
   };
   const std::vector<Case> cases = {
       {"another password", "other-password.xls", false},
+      {"another password, 97/2000 RC4", "other-password-rc4.xls", false},
       {"a corrupt file", "corrupt.xls", false},
       {"a stale lock of another user", "protected.xls", true},
   };
@@ -305,52 +343,163 @@ TEST_F(Office, UnopenableWorkbooksFailAtOnceAndLeaveNoDialog) {
   }
 }
 
-// Without an office to talk to, creation fails within seconds.
-TEST(OfficeStart, AnOfficeThatCannotStartOrNeverAnswersIsAFailedCreation) {
-  TempDir dir;
-  const fs::path home = dir.path() / "home";
-  fs::create_directories(home);
-  CleanUpAfterExit(home, dir.path());
-  const std::string saved_home = std::getenv("HOME") ? std::getenv("HOME") : "";
-  SetEnv("HOME", home.string());
-
-  auto script = [&](const char* name, const char* body) {
+// A folder for a test of its own, whose offices (found by their HOME) are
+// ended and whose folder is removed however the test ends, with HOME
+// pointing into it meanwhile.
+struct OwnHome {
+  OwnHome() : home(dir.path() / "home"), saved(std::getenv("HOME") ? std::getenv("HOME") : "") {
+    fs::create_directories(home);
+    CleanUpAfterExit(home, dir.path());
+    SetEnv("HOME", home.string());
+  }
+  ~OwnHome() {
+    KillProcessesWithHome(home);
+    SetEnv("HOME", saved);
+  }
+  // An executable shell script in the folder.
+  std::string Script(const char* name, const std::string& body) const {
     const fs::path file = dir.path() / name;
     std::ofstream(file) << "#!/bin/sh\n" << body << "\n";
     fs::permissions(file, fs::perms::owner_all);
     return file.string();
-  };
+  }
+  TempDir dir;
+  fs::path home;
+  std::string saved;
+};
+
+// Without an office to talk to, creation fails, once for the whole run: the
+// launcher starts at most one soffice, and one that never answers is ended
+// when the launcher gives up on it.
+TEST(OfficeStart, AnOfficeThatCannotStartOrNeverAnswersIsAFailedCreation) {
+  OwnHome own;
+  // Each start of the made-up soffice leaves its pid in this file.
+  const fs::path starts = own.dir.path() / "starts";
   struct Case {
     const char* what;
     std::string soffice;
+    bool runs;  // whether a started soffice would run on by itself
   };
   const std::vector<Case> cases = {
-      {"no such program", (dir.path() / "missing" / "soffice").string()},
-      {"not on the PATH", "spc-no-such-office"},
-      {"dies at once", script("dies", "exit 1")},
-      {"hands over to no office", script("hands-over", "exit 0")},
-      {"never answers", script("silent", "exec sleep 600")},
+      {"no such program", (own.dir.path() / "missing" / "soffice").string(), false},
+      {"not on the PATH", "spc-no-such-office", false},
+      {"dies at once", own.Script("dies", "echo $$ >>'" + starts.string() + "'; exit 1"), false},
+      {"hands over to no office", own.Script("hands-over", "echo $$ >>'" + starts.string() + "'; exit 0"), false},
+      {"never answers", own.Script("silent", "echo $$ >>'" + starts.string() + "'; exec sleep 600"), true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    fs::remove(starts);
     Options options;
     options.pipeName = "spc_test_nobody_" + std::to_string(::getpid());
     options.soffice = c.soffice;
     options.startTimeout = 3s;
     options.handOverTimeout = 1s;
-    const std::unique_ptr<SpreadsheetAutomation> automation = MakeAutomation(options);
-    const auto start = Clock::now();
-    Expected<std::unique_ptr<Application>> app = automation->CreateApplication();
-    EXPECT_EQ(app.status().code(), code::kClassNotRegistered);
-    EXPECT_LT(Clock::now() - start, 20s);
+    {
+      const std::unique_ptr<SpreadsheetAutomation> automation = MakeAutomation(options);
+      const auto start = Clock::now();
+      Expected<std::unique_ptr<Application>> app = automation->CreateApplication();
+      EXPECT_EQ(app.status().code(), code::kClassNotRegistered);
+      EXPECT_LT(Clock::now() - start, 20s);
 
-    // The launcher then tells the user and ends with its own status.
-    LauncherRun run(Fixture("protected.xls"), *automation);
-    EXPECT_EQ(run.Run(), Outcome::kSpreadsheetNotStarted);
-    EXPECT_TRUE(run.Shown(kNotStartedMessage));
+      // The launcher then tells the user and ends with its own status, without
+      // starting or waiting for another office.
+      LauncherRun run(Fixture("protected.xls"), *automation);
+      EXPECT_EQ(run.Run(), Outcome::kSpreadsheetNotStarted);
+      EXPECT_TRUE(run.Shown(kNotStartedMessage));
+    }
+    const std::vector<std::string> started = ReadLines(starts);
+    EXPECT_LE(started.size(), 1u);
+    if (c.runs) {
+      ASSERT_EQ(started.size(), 1u);
+      EXPECT_NE(::kill(std::stoi(started[0]), 0), 0) << "the soffice that never answered is still running";
+    }
   }
-  KillProcessesWithHome(home);
-  SetEnv("HOME", saved_home);
+}
+
+// While it waits for the office it started, the launcher asks the pipe a few
+// times a second, never in a busy loop: here a socket of the user's that
+// accepts and drops every connection.
+TEST(OfficeStart, WaitingAsksThePipeAFewTimesASecond) {
+  OwnHome own;
+  Options options;
+  options.pipeName = "spc_test_dropping_" + std::to_string(::getpid());
+  options.soffice = own.Script("silent", "exec sleep 600");
+  options.startTimeout = 3s;
+  ListeningSocket dropping(PipeSocketPath(options.pipeName));
+  ASSERT_TRUE(dropping.listening());
+  {
+    const std::unique_ptr<SpreadsheetAutomation> automation = MakeAutomation(options);
+    EXPECT_FALSE(automation->CreateApplication().ok());
+  }
+  // Three seconds at four attempts a second, and the first one.
+  EXPECT_GE(dropping.Accepted(), 1);
+  EXPECT_LE(dropping.Accepted(), 16);
+}
+
+// An office the launcher started for itself ends with the launcher when it
+// holds no document: after an absent file, after a workbook that failed to
+// open. The user's own office, with a document in it, is never touched.
+TEST(OfficeLeftBehind, TheOfficeStartedForNothingEndsAndTheUsersOwnStays) {
+  // The X server first: it is no process of the test's home, and it outlives
+  // the offices that the home's clean-up ends.
+  XServer x;
+  ASSERT_TRUE(x.running()) << "Xvfb did not start";
+  OwnHome own;
+  const std::string saved_display = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
+  SetEnv("DISPLAY", x.display());
+  SetEnv("SPC_MACRO_LOG", (own.dir.path() / "macros.log").string());
+  const fs::path books = own.dir.path() / "books";
+  fs::create_directories(books);
+  fs::copy_file(Fixture("other-password.xls"), books / "other-password.xls");
+  fs::copy_file(Fixture("unprotected.xls"), books / "user.xls");
+
+  Options options;
+  options.pipeName = "spc_test_left_" + std::to_string(::getpid());
+  struct Case {
+    const char* what;
+    fs::path choice;
+    Outcome outcome;
+  };
+  const std::vector<Case> cases = {
+      {"an absent file", books / "absent.xls", Outcome::kFileAbsent},
+      {"a workbook that fails to open", books / "other-password.xls", Outcome::kWorkbookNotOpened},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    {
+      const std::unique_ptr<SpreadsheetAutomation> automation = MakeAutomation(options);
+      LauncherRun run(c.choice, *automation);
+      EXPECT_EQ(run.Run(), c.outcome);
+      // The office did start: the alerts went off through it.
+      EXPECT_FALSE(ProcessesWithHome(own.home).empty());
+    }
+    EXPECT_EQ(ProcessesWithHome(own.home), std::vector<pid_t>{}) << "an office was left behind";
+    EXPECT_EQ(CheckPipe(options.pipeName), PipeState::kAbsent) << "its pipe was left behind";
+  }
+
+  // The user's office, with a workbook open, on a pipe of its own: the
+  // launcher's soffice hands over to it.
+  Options user;
+  user.pipeName = "spc_test_user_" + std::to_string(::getpid());
+  ASSERT_GT(StartOfficeWithLog(OfficeArguments(user.pipeName), own.dir.path() / "office.log"), 0);
+  const auto deadline = Clock::now() + 120s;
+  while (!OfficeProbe(user).connected() && Clock::now() < deadline) std::this_thread::sleep_for(200ms);
+  OfficeProbe probe(user);
+  ASSERT_TRUE(probe.connected()) << "the user's office did not come up";
+  ASSERT_TRUE(probe.Load(books / "user.xls").is());
+  const std::vector<pid_t> users_office = ProcessesWithHome(own.home);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("with the user's office: ") + c.what);
+    {
+      const std::unique_ptr<SpreadsheetAutomation> automation = MakeAutomation(options);
+      LauncherRun run(c.choice, *automation);
+      EXPECT_EQ(run.Run(), c.outcome);
+    }
+    EXPECT_EQ(ProcessesWithHome(own.home), users_office);
+    EXPECT_TRUE(OfficeProbe(user).Document(books / "user.xls").is()) << "the user's workbook was closed";
+  }
+  SetEnv("DISPLAY", saved_display);
 }
 
 // The office goes away under the launcher's connection (it crashes, its user
@@ -371,10 +520,10 @@ TEST(OfficeDeath, AnOfficeEndedUnderTheConnectionGivesFailuresNotASignal) {
 
   Options options;
   options.pipeName = "spc_test_death_" + std::to_string(::getpid());
-  {
-    const std::unique_ptr<SpreadsheetAutomation> starter = MakeAutomation(options);
-    ASSERT_TRUE(starter->CreateApplication().ok()) << "the office did not start";
-  }
+  // Kept to the end: a launcher's run ends the office it started when that
+  // holds no document.
+  const std::unique_ptr<SpreadsheetAutomation> starter = MakeAutomation(options);
+  ASSERT_TRUE(starter->CreateApplication().ok()) << "the office did not start";
   // From here on no office may be started again: only the dead one is there.
   options.soffice = (dir.path() / "missing" / "soffice").string();
   const std::unique_ptr<SpreadsheetAutomation> automation = MakeAutomation(options);

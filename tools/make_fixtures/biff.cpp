@@ -1,6 +1,7 @@
 #include "biff.h"
 
 #include <nettle/arcfour.h>
+#include <nettle/md5.h>
 #include <nettle/sha1.h>
 
 #include <algorithm>
@@ -108,13 +109,25 @@ void sha1(const std::vector<std::pair<const std::uint8_t*, std::size_t>>& parts,
   sha1_digest(&ctx, SHA1_DIGEST_SIZE, out);
 }
 
-// The RC4 key of one 1024-byte block: the first 128 bits of
-// SHA-1(password hash + little-endian block number).
-arcfour_ctx block_cipher(const CryptoApiKey& key, std::uint32_t block) {
+void md5(const std::vector<std::pair<const std::uint8_t*, std::size_t>>& parts,
+         std::uint8_t out[MD5_DIGEST_SIZE]) {
+  md5_ctx ctx;
+  md5_init(&ctx);
+  for (const auto& [data, size] : parts) md5_update(&ctx, size, data);
+  md5_digest(&ctx, MD5_DIGEST_SIZE, out);
+}
+
+// The RC4 key of one 1024-byte block: the first 128 bits of the hash of the
+// password hash (its first 5 bytes for kStd97) and the little-endian block
+// number.
+arcfour_ctx block_cipher(const Rc4Key& key, std::uint32_t block) {
   std::uint8_t block_le[4];
   for (int i = 0; i < 4; ++i) block_le[i] = static_cast<std::uint8_t>(block >> (8 * i));
   std::uint8_t digest[SHA1_DIGEST_SIZE];
-  sha1({{key.password_hash.data(), key.password_hash.size()}, {block_le, 4}}, digest);
+  if (key.scheme == Rc4Scheme::kStd97)
+    md5({{key.password_hash.data(), 5}, {block_le, 4}}, digest);
+  else
+    sha1({{key.password_hash.data(), key.password_hash.size()}, {block_le, 4}}, digest);
   arcfour_ctx ctx;
   arcfour_set_key(&ctx, 16, digest);
   return ctx;
@@ -252,16 +265,57 @@ void add_code_names(std::vector<Record>& records, std::string_view workbook_code
     records.insert(records.begin() + static_cast<std::ptrdiff_t>(at), std::move(r));
 }
 
-CryptoApiKey derive_key(std::u16string_view password, const std::array<std::uint8_t, 16>& salt) {
+Rc4Key derive_key(std::u16string_view password, const std::array<std::uint8_t, 16>& salt,
+                  Rc4Scheme scheme) {
   Bytes utf16le;
   for (char16_t c : password) append16(utf16le, static_cast<std::uint16_t>(c));
-  CryptoApiKey key;
+  Rc4Key key;
+  key.scheme = scheme;
   key.salt = salt;
-  sha1({{salt.data(), salt.size()}, {utf16le.data(), utf16le.size()}}, key.password_hash.data());
+  if (scheme == Rc4Scheme::kStd97) {
+    std::uint8_t h0[MD5_DIGEST_SIZE];
+    md5({{utf16le.data(), utf16le.size()}}, h0);
+    Bytes repeated;
+    for (int i = 0; i < 16; ++i) {
+      repeated.insert(repeated.end(), h0, h0 + 5);
+      repeated.insert(repeated.end(), salt.begin(), salt.end());
+    }
+    key.password_hash.resize(MD5_DIGEST_SIZE);
+    md5({{repeated.data(), repeated.size()}}, key.password_hash.data());
+  } else {
+    key.password_hash.resize(SHA1_DIGEST_SIZE);
+    sha1({{salt.data(), salt.size()}, {utf16le.data(), utf16le.size()}}, key.password_hash.data());
+  }
   return key;
 }
 
-Record make_file_pass(const CryptoApiKey& key, const std::array<std::uint8_t, 16>& verifier) {
+namespace {
+
+// FILEPASS version 1.1: salt, encrypted verifier, encrypted MD5 of the
+// verifier.
+Record std97_file_pass(const Rc4Key& key, const std::array<std::uint8_t, 16>& verifier) {
+  std::uint8_t verifier_hash[MD5_DIGEST_SIZE];
+  md5({{verifier.data(), verifier.size()}}, verifier_hash);
+  arcfour_ctx rc4 = block_cipher(key, 0);
+  std::uint8_t encrypted_verifier[16];
+  std::uint8_t encrypted_hash[MD5_DIGEST_SIZE];
+  arcfour_crypt(&rc4, sizeof encrypted_verifier, encrypted_verifier, verifier.data());
+  arcfour_crypt(&rc4, sizeof encrypted_hash, encrypted_hash, verifier_hash);
+
+  Record r;
+  r.type = record::kFilePass;
+  append16(r.data, 0x0001);  // wEncryptionType: RC4
+  append16(r.data, 0x0001);  // vMajor
+  append16(r.data, 0x0001);  // vMinor
+  r.data.insert(r.data.end(), key.salt.begin(), key.salt.end());
+  r.data.insert(r.data.end(), std::begin(encrypted_verifier), std::end(encrypted_verifier));
+  r.data.insert(r.data.end(), std::begin(encrypted_hash), std::end(encrypted_hash));
+  return r;
+}
+
+// FILEPASS version 4.2: flags, the CryptoAPI header, salt, encrypted
+// verifier, encrypted SHA-1 of the verifier.
+Record crypto_api_file_pass(const Rc4Key& key, const std::array<std::uint8_t, 16>& verifier) {
   constexpr std::uint32_t kFlags = 0x04;  // fCryptoAPI
   static const char kProvider[] = "Microsoft Enhanced Cryptographic Provider v1.0";
 
@@ -303,7 +357,14 @@ Record make_file_pass(const CryptoApiKey& key, const std::array<std::uint8_t, 16
   return r;
 }
 
-Bytes write_encrypted(std::vector<Record> records, const CryptoApiKey& key,
+}  // namespace
+
+Record make_file_pass(const Rc4Key& key, const std::array<std::uint8_t, 16>& verifier) {
+  return key.scheme == Rc4Scheme::kStd97 ? std97_file_pass(key, verifier)
+                                         : crypto_api_file_pass(key, verifier);
+}
+
+Bytes write_encrypted(std::vector<Record> records, const Rc4Key& key,
                       const std::array<std::uint8_t, 16>& verifier) {
   if (records.empty() || records.front().type != record::kBof)
     throw std::runtime_error("the stream does not start with BOF");

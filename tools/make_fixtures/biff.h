@@ -1,7 +1,7 @@
 // BIFF8 records of an Excel 97-2003 Workbook stream, as far as the fixtures
 // need them: split into records, write back with the stream positions that
 // point into the stream kept right, add CODENAME records, and encrypt with
-// RC4 CryptoAPI.
+// either RC4 scheme.
 #pragma once
 
 #include <array>
@@ -61,25 +61,36 @@ void add_code_names(std::vector<Record>& records, std::string_view workbook_code
 // The XLUnicodeString a CODENAME record holds.
 Bytes xl_unicode_string(std::string_view ascii);
 
-// RC4 CryptoAPI, the scheme Excel uses for .xls: SHA-1 for the key, RC4 with a
-// 128-bit key, a new key for every 1024 bytes of the stream.
-struct CryptoApiKey {
+// The two RC4 schemes Excel writes for .xls. Both encrypt with RC4 and a new
+// key for every 1024 bytes of the stream; they differ in how that key is
+// derived from the password and in their FILEPASS record.
+//   kStd97      Office 97/2000 compatible (FILEPASS version 1.1): MD5, a
+//               key of 40 bits of entropy
+//   kCryptoApi  RC4 CryptoAPI (FILEPASS version 4.2): SHA-1, 128 bits
+enum class Rc4Scheme { kStd97, kCryptoApi };
+
+struct Rc4Key {
+  Rc4Scheme scheme = Rc4Scheme::kCryptoApi;
   std::array<std::uint8_t, 16> salt{};
-  std::array<std::uint8_t, 20> password_hash{};  // SHA-1(salt + UTF-16LE password)
+  // kCryptoApi: SHA-1(salt + UTF-16LE password), 20 bytes. kStd97: H1 =
+  // MD5 of 16 times (the first 5 bytes of MD5(UTF-16LE password) + salt),
+  // 16 bytes.
+  Bytes password_hash;
 };
 
-CryptoApiKey derive_key(std::u16string_view password, const std::array<std::uint8_t, 16>& salt);
+Rc4Key derive_key(std::u16string_view password, const std::array<std::uint8_t, 16>& salt,
+                  Rc4Scheme scheme = Rc4Scheme::kCryptoApi);
 
-// The FILEPASS record of an RC4 CryptoAPI encrypted workbook, with the
-// verifier made from `verifier` under `key`.
-Record make_file_pass(const CryptoApiKey& key, const std::array<std::uint8_t, 16>& verifier);
+// The FILEPASS record of a workbook encrypted under `key`, with the verifier
+// made from `verifier`.
+Record make_file_pass(const Rc4Key& key, const std::array<std::uint8_t, 16>& verifier);
 
 // Inserts the FILEPASS record right after the first BOF, writes the stream
 // and encrypts it in place: every record's data except that of the records
 // stored in the clear (BOF, FILEPASS, UsrExcl, FileLock, InterfaceHdr,
 // RRDInfo, RRDHead) and the sheet position of BoundSheet8; record headers
 // stay in the clear.
-Bytes write_encrypted(std::vector<Record> records, const CryptoApiKey& key,
+Bytes write_encrypted(std::vector<Record> records, const Rc4Key& key,
                       const std::array<std::uint8_t, 16>& verifier);
 
 }  // namespace fixtures

@@ -11,6 +11,16 @@
 //                       launcher's workbook password.
 //   other-password.xls  the same, encrypted under another 22-character
 //                       password.
+//   protected-rc4.xls, other-password-rc4.xls
+//                       the same two, in the Office 97/2000 compatible RC4
+//                       scheme (the default of the 2002 and 2003 versions).
+//   commandbar.xls      protected.xls with the Auto_Open of a real SPC
+//                       workbook: it sets the application up (screen
+//                       updating, caption, sheet, selection, gridlines and
+//                       headings) and builds a temporary command bar whose
+//                       button runs SPC_Tracer; it logs "Auto_Open" first,
+//                       "Auto_Open command bar" just before the bar and
+//                       "Auto_Open done" at its end.
 //   corrupt.xls         a compound file cut short, which no filter loads.
 //   locked.xls          protected.xls with a stale lock file beside it
 //                       (.~lock.locked.xls#), left by a user of another
@@ -58,16 +68,18 @@ static_assert(kWorkbookPassword.size() == 22 && kOtherPassword.size() == 22);
 
 constexpr auto kOfficeTimeout = std::chrono::seconds(90);
 
-// Runs the script that has the office write the base workbook; ends it
+// Runs the script that has the office write the base workbooks; ends it
 // (SIGTERM, which makes it stop its office, then SIGKILL) if it overruns.
-void make_base_workbook(const fs::path& out, const fs::path& workdir) {
+void make_base_workbooks(const fs::path& out, const fs::path& commandbar_out,
+                         const fs::path& workdir) {
   const std::string python = "/usr/bin/python3";
   const std::string script = MAKE_BASE_WORKBOOK_SCRIPT;
   const std::string out_s = out.string();
+  const std::string commandbar_s = commandbar_out.string();
   const std::string work_s = workdir.string();
   std::vector<char*> argv{const_cast<char*>(python.c_str()), const_cast<char*>(script.c_str()),
-                          const_cast<char*>(out_s.c_str()), const_cast<char*>(work_s.c_str()),
-                          nullptr};
+                          const_cast<char*>(out_s.c_str()),  const_cast<char*>(work_s.c_str()),
+                          const_cast<char*>(commandbar_s.c_str()), nullptr};
   pid_t pid = 0;
   if (posix_spawn(&pid, python.c_str(), nullptr, nullptr, argv.data(), environ) != 0)
     throw std::runtime_error("cannot start " + python);
@@ -112,9 +124,9 @@ void check_document_modules(const Entry& root, const std::vector<std::string>& n
 }
 
 Entry encrypted_copy(const Entry& plain, const std::vector<Record>& records,
-                     std::u16string_view password) {
+                     std::u16string_view password, Rc4Scheme scheme = Rc4Scheme::kCryptoApi) {
   Entry copy = plain;
-  const CryptoApiKey key = derive_key(password, random16());
+  const Rc4Key key = derive_key(password, random16(), scheme);
   copy.child("Workbook")->data = write_encrypted(records, key, random16());
   // The document properties stay out rather than in the clear.
   copy.remove_child("\x05SummaryInformation");
@@ -161,6 +173,7 @@ void run(const fs::path& outdir) {
   // An office killed while it had a fixture open leaves its lock file
   // behind, which would make the next load of the new file fail.
   for (const char* name : {"unprotected.xls", "protected.xls", "other-password.xls",
+                           "protected-rc4.xls", "other-password-rc4.xls", "commandbar.xls",
                            "corrupt.xls", "chemin à #1 50%/copie protégée #2 100%.xls"}) {
     const fs::path file = outdir / name;
     std::error_code ignored;
@@ -168,28 +181,44 @@ void run(const fs::path& outdir) {
   }
 
   const fs::path base = workdir / "base.xls";
-  make_base_workbook(base, workdir / "office");
+  const fs::path commandbar_base = workdir / "commandbar-base.xls";
+  make_base_workbooks(base, commandbar_base, workdir / "office");
 
-  Entry root = read_compound_file(base.string());
-  Entry* workbook = root.child("Workbook");
-  if (!workbook) throw std::runtime_error("the office wrote no Workbook stream");
-  std::vector<Record> records = parse_records(workbook->data);
+  // The office's workbook with its code names, and its records as they are
+  // written then.
+  const auto prepare = [](const fs::path& file, std::vector<Record>& records) {
+    Entry root = read_compound_file(file.string());
+    Entry* workbook = root.child("Workbook");
+    if (!workbook) throw std::runtime_error("the office wrote no Workbook stream");
+    records = parse_records(workbook->data);
+    const std::vector<std::string> sheets = sheet_names(records);
+    std::vector<std::string> modules = sheets;
+    modules.push_back("ThisWorkbook");
+    check_document_modules(root, modules);
+    add_code_names(records, "ThisWorkbook", sheets);
+    workbook->data = write_records(records);
+    // Written record by record again, so that positions are those of the
+    // stream as it is now.
+    records = parse_records(workbook->data);
+    return root;
+  };
 
-  const std::vector<std::string> sheets = sheet_names(records);
-  std::vector<std::string> modules = sheets;
-  modules.push_back("ThisWorkbook");
-  check_document_modules(root, modules);
-  add_code_names(records, "ThisWorkbook", sheets);
-
-  workbook->data = write_records(records);
-  // Written record by record again, so that positions are those of the
-  // stream as it is now.
-  records = parse_records(workbook->data);
+  std::vector<Record> records;
+  const Entry root = prepare(base, records);
   write_compound_file((outdir / "unprotected.xls").string(), root);
   write_compound_file((outdir / "protected.xls").string(),
                       encrypted_copy(root, records, kWorkbookPassword));
   write_compound_file((outdir / "other-password.xls").string(),
                       encrypted_copy(root, records, kOtherPassword));
+  write_compound_file((outdir / "protected-rc4.xls").string(),
+                      encrypted_copy(root, records, kWorkbookPassword, Rc4Scheme::kStd97));
+  write_compound_file((outdir / "other-password-rc4.xls").string(),
+                      encrypted_copy(root, records, kOtherPassword, Rc4Scheme::kStd97));
+
+  std::vector<Record> commandbar_records;
+  const Entry commandbar = prepare(commandbar_base, commandbar_records);
+  write_compound_file((outdir / "commandbar.xls").string(),
+                      encrypted_copy(commandbar, commandbar_records, kWorkbookPassword));
   write_corrupt(outdir / "unprotected.xls", outdir / "corrupt.xls");
 
   fs::copy_file(outdir / "protected.xls", outdir / "locked.xls",

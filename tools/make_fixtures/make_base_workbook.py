@@ -1,13 +1,14 @@
 #!/usr/bin/python3
-"""Makes the plain workbook the fixtures start from, through LibreOffice Calc.
+"""Makes the plain workbooks the fixtures start from, through LibreOffice Calc.
 
-    make_base_workbook.py OUT.xls WORKDIR
+    make_base_workbook.py OUT.xls WORKDIR [COMMANDBAR_OUT.xls]
 
 Starts a headless office with a throwaway profile under WORKDIR, builds a
 one-sheet workbook whose Basic libraries are in VBA compatibility mode (project
 and library "VBAProject": the standard module "Module1" with Auto_Open and the
 document modules "ThisWorkbook" with Workbook_Open and "Sheet1"), and stores it
-as an Excel 97-2003 file. The office exports the library as a VBA project only
+as an Excel 97-2003 file. COMMANDBAR_OUT.xls is the same workbook with the
+Auto_Open of a real SPC workbook (COMMANDBAR_MODULE1 below). The office exports the library as a VBA project only
 when its expert setting Calc/Filter/Import/VBA/UseExport is on, so the profile
 turns it on. The office is ended by its pid before the script returns.
 
@@ -67,6 +68,50 @@ Private Sub Workbook_Open()
         Close #f
     End If
     ThisWorkbook.Worksheets(1).Range("A2").Value = "Workbook_Open ran"
+End Sub
+"""
+
+# The Auto_Open of an SPC workbook of the 97-2003 era: it sets the
+# application up for the user and builds a temporary command bar whose button
+# runs a macro of the workbook. It logs its start, the moment before the
+# command bar and its end.
+COMMANDBAR_MODULE1 = """Option Explicit
+
+Private Sub WriteLog(text As String)
+    Dim logPath As String
+    Dim f As Integer
+    logPath = Environ("SPC_MACRO_LOG")
+    If logPath <> "" Then
+        f = FreeFile
+        Open logPath For Append As #f
+        Print #f, text
+        Close #f
+    End If
+End Sub
+
+Sub Auto_Open()
+    Dim bar As Object
+    Dim button As Object
+    WriteLog "Auto_Open"
+    Application.ScreenUpdating = False
+    Application.Caption = "Cartes SPC"
+    ThisWorkbook.Worksheets("Sheet1").Activate
+    ActiveSheet.Range("B2").Select
+    ActiveWindow.DisplayGridlines = False
+    ActiveWindow.DisplayHeadings = False
+    ThisWorkbook.Worksheets(1).Range("A1").Value = "Auto_Open ran"
+    WriteLog "Auto_Open command bar"
+    Set bar = Application.CommandBars.Add(Name:="SPC", Position:=1, Temporary:=True)
+    Set button = bar.Controls.Add(Type:=1, Temporary:=True)
+    button.Caption = "Tracer la carte"
+    button.OnAction = "SPC_Tracer"
+    bar.Visible = True
+    Application.ScreenUpdating = True
+    WriteLog "Auto_Open done"
+End Sub
+
+Sub SPC_Tracer()
+    WriteLog "SPC_Tracer"
 End Sub
 """
 
@@ -142,7 +187,7 @@ def stop_office(proc, desktop):
         proc.wait()
 
 
-def build(ctx, out_path):
+def build(ctx, out_path, module1):
     smgr = ctx.ServiceManager
     desktop = smgr.createInstanceWithContext("com.sun.star.frame.Desktop", ctx)
     doc = desktop.loadComponentFromURL(
@@ -171,7 +216,7 @@ def build(ctx, out_path):
         library.insertModuleInfo(name, info)
         library.insertByName(name, "Option VBASupport 1\n" + source)
 
-    add_module("Module1", MODULE1, NORMAL_MODULE)
+    add_module("Module1", module1, NORMAL_MODULE)
     add_module("ThisWorkbook", THIS_WORKBOOK, DOCUMENT_MODULE, doc)
     add_module("Sheet1", SHEET1, DOCUMENT_MODULE, sheet)
 
@@ -182,25 +227,31 @@ def build(ctx, out_path):
 
 
 def main():
-    if len(sys.argv) != 3:
-        print("usage: make_base_workbook.py OUT.xls WORKDIR", file=sys.stderr)
+    if len(sys.argv) not in (3, 4):
+        print("usage: make_base_workbook.py OUT.xls WORKDIR [COMMANDBAR_OUT.xls]",
+              file=sys.stderr)
         return 2
     # Stopped from outside: leave through the finally below, which ends the
     # office, rather than leaving it behind.
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
     out_path = pathlib.Path(sys.argv[1])
     workdir = pathlib.Path(sys.argv[2]).resolve()
+    outputs = [(out_path, MODULE1)]
+    if len(sys.argv) == 4:
+        outputs.append((pathlib.Path(sys.argv[3]), COMMANDBAR_MODULE1))
     workdir.mkdir(parents=True, exist_ok=True)
     proc, pipe = start_office(workdir)
     desktop = None
     try:
         ctx = connect(proc, pipe)
-        desktop = build(ctx, out_path)
+        for path, module1 in outputs:
+            desktop = build(ctx, path, module1)
     finally:
         stop_office(proc, desktop)
-    if not out_path.is_file():
-        print("the office wrote no workbook", file=sys.stderr)
-        return 1
+    for path, _ in outputs:
+        if not path.is_file():
+            print("the office wrote no workbook " + str(path), file=sys.stderr)
+            return 1
     return 0
 
 

@@ -23,7 +23,9 @@
 #include <com/sun/star/document/XEmbeddedScripts.hpp>
 #include <com/sun/star/frame/XComponentLoader.hpp>
 #include <com/sun/star/frame/XController.hpp>
+#include <com/sun/star/container/XIndexAccess.hpp>
 #include <com/sun/star/frame/XFrame.hpp>
+#include <com/sun/star/lang/XServiceInfo.hpp>
 #include <com/sun/star/script/XLibraryContainer.hpp>
 #include <com/sun/star/script/provider/XScript.hpp>
 #include <com/sun/star/script/provider/XScriptProvider.hpp>
@@ -43,7 +45,8 @@
 #include <optional>
 #include <vector>
 
-#include "platform/libreoffice/office_process.h"
+#include "platform/libreoffice/office_pipe.h"
+#include "platform/libreoffice/office_run.h"
 #include "platform/libreoffice/office_session.h"
 #include "platform/libreoffice/xls_encryption.h"
 #include "platform/utf.h"
@@ -218,25 +221,6 @@ OUString FindProcedure(const Reference<css::frame::XModel>& document, const std:
   return {};
 }
 
-// Runs the procedure `name` of the document when it has one. The procedure
-// runs inside the office; its own errors are the office's to report.
-Status RunProcedure(const Reference<css::frame::XModel>& document, const std::u16string& name, ModuleKind kind) {
-  try {
-    const OUString uri = FindProcedure(document, name, kind);
-    if (uri.isEmpty()) return kOk;
-    const Reference<css::script::provider::XScriptProviderSupplier> supplier(document, UNO_QUERY);
-    if (!supplier.is()) return Status(code::kFail);
-    const Reference<css::script::provider::XScript> script = supplier->getScriptProvider()->getScript(uri);
-    if (!script.is()) return Status(code::kFail);
-    Sequence<sal_Int16> out_index;
-    Sequence<Any> out;
-    script->invoke({}, out_index, out);
-    return kOk;
-  } catch (const uno::Exception&) {
-    return Status(code::kFail);
-  }
-}
-
 void ShowAndRaise(const Reference<css::frame::XModel>& document) {
   try {
     const Reference<css::frame::XController> controller = document->getCurrentController();
@@ -253,6 +237,56 @@ void ShowAndRaise(const Reference<css::frame::XModel>& document) {
   }
 }
 
+// The office's Basic IDE windows: a macro that stops on a run-time error
+// opens the IDE at the failing line, behind the office's error box.
+std::vector<Reference<css::frame::XFrame>> BasicIdeFrames(OfficeSession& session) {
+  std::vector<Reference<css::frame::XFrame>> ide;
+  try {
+    const Reference<css::container::XIndexAccess> frames(session.desktop()->getFrames(), UNO_QUERY);
+    for (sal_Int32 i = 0; frames.is() && i < frames->getCount(); ++i) {
+      const Reference<css::frame::XFrame> frame(frames->getByIndex(i), UNO_QUERY);
+      const Reference<css::frame::XController> controller = frame.is() ? frame->getController() : nullptr;
+      const Reference<css::lang::XServiceInfo> model(controller.is() ? controller->getModel() : nullptr, UNO_QUERY);
+      if (model.is() && model->supportsService("com.sun.star.script.BasicIDE")) ide.push_back(frame);
+    }
+  } catch (const uno::Exception&) {
+  }
+  return ide;
+}
+
+// Runs the procedure `name` of the document when it has one. The procedure
+// runs inside the office; its own errors are the office's to report: the
+// call returns once its user has closed the office's error box. The Basic
+// IDE the error opened is closed again and the workbook brought back in
+// front (when `raise`), so that the user is left with the workbook rather
+// than the macro's source; the run then counts as failed.
+Status RunProcedure(OfficeSession& session, const Reference<css::frame::XModel>& document, const std::u16string& name,
+                    ModuleKind kind, bool raise) {
+  try {
+    const OUString uri = FindProcedure(document, name, kind);
+    if (uri.isEmpty()) return kOk;
+    const Reference<css::script::provider::XScriptProviderSupplier> supplier(document, UNO_QUERY);
+    if (!supplier.is()) return Status(code::kFail);
+    const Reference<css::script::provider::XScript> script = supplier->getScriptProvider()->getScript(uri);
+    if (!script.is()) return Status(code::kFail);
+    const std::vector<Reference<css::frame::XFrame>> ide_before = BasicIdeFrames(session);
+    Sequence<sal_Int16> out_index;
+    Sequence<Any> out;
+    script->invoke({}, out_index, out);
+    bool stopped = false;
+    for (const Reference<css::frame::XFrame>& ide : BasicIdeFrames(session)) {
+      if (std::find(ide_before.begin(), ide_before.end(), ide) != ide_before.end()) continue;
+      stopped = true;
+      const Reference<css::util::XCloseable> closeable(ide, UNO_QUERY);
+      if (closeable.is()) closeable->close(true);
+    }
+    if (stopped && raise) ShowAndRaise(document);
+    return stopped ? Status(code::kFail) : kOk;
+  } catch (const uno::Exception&) {
+    return Status(code::kFail);
+  }
+}
+
 // --- the automation objects
 
 class LoWorkbook : public Workbook {
@@ -264,7 +298,7 @@ class LoWorkbook : public Workbook {
     static constexpr const char16_t* kAutoMacros[] = {u"Auto_Open", u"Auto_Close", u"Auto_Activate",
                                                       u"Auto_Deactivate"};
     if (which < 1 || which > 4) return Status(code::kInvalidArgument);
-    return RunProcedure(document_, kAutoMacros[which - 1], ModuleKind::kStandard);
+    return RunProcedure(*session_, document_, kAutoMacros[which - 1], ModuleKind::kStandard, true);
   }
 
  private:
@@ -336,7 +370,7 @@ class LoWorkbooks : public Workbooks {
     application_->opened.push_back(document);
     if (application_->visible) ShowAndRaise(document);
     // The workbook's own open event, as when the workbook is opened by hand.
-    (void)RunProcedure(document, u"Workbook_Open", ModuleKind::kWorkbookDocument);
+    (void)RunProcedure(*session_, document, u"Workbook_Open", ModuleKind::kWorkbookDocument, application_->visible);
     return std::unique_ptr<Workbook>(std::make_unique<LoWorkbook>(session_, document));
   }
 
@@ -354,24 +388,34 @@ class LoWorkbooks : public Workbooks {
     return {};
   }
 
-  // The password in a form the office accepts. For RC4 CryptoAPI the office
-  // refuses passwords of 16 characters or more, but takes the key derived
-  // from it; other schemes get the password itself.
+  // The password in a form the office accepts. For both RC4 schemes the
+  // office refuses passwords of 16 characters or more, but takes the key
+  // derived from it; other schemes get the password itself.
   static void AddPassword(const std::u16string& filename, const std::u16string& password,
                           std::vector<PropertyValue>& descriptor) {
     XlsEncryption encryption;
     if (Expected<std::string> path = ToUtf8(filename)) encryption = ReadXlsEncryption(*path);
-    if (encryption.scheme == XlsEncryption::Scheme::kCryptoApi) {
-      const std::array<std::uint8_t, 20> key = CryptoApiKey(encryption.salt, password);
-      const Sequence<sal_Int8> key_bytes(reinterpret_cast<const sal_Int8*>(key.data()), key.size());
-      const Sequence<sal_Int8> salt_bytes(reinterpret_cast<const sal_Int8*>(encryption.salt.data()),
-                                          encryption.salt.size());
-      const NamedValue values[] = {NamedValue("CryptoAPIEncryptionKey", Any(key_bytes)),
-                                   NamedValue("STD97UniqueID", Any(salt_bytes))};
-      const Sequence<NamedValue> data(values, 2);
-      descriptor.push_back(Property("EncryptionData", Any(data)));
-    } else if (encryption.scheme != XlsEncryption::Scheme::kNone) {
-      descriptor.push_back(Property("Password", Any(ToOUString(password))));
+    const auto bytes = [](const auto& array) {
+      return Sequence<sal_Int8>(reinterpret_cast<const sal_Int8*>(array.data()), static_cast<sal_Int32>(array.size()));
+    };
+    switch (encryption.scheme) {
+      case XlsEncryption::Scheme::kNone:
+        break;
+      case XlsEncryption::Scheme::kCryptoApi: {
+        const NamedValue values[] = {NamedValue("CryptoAPIEncryptionKey", Any(bytes(CryptoApiKey(encryption.salt, password)))),
+                                     NamedValue("STD97UniqueID", Any(bytes(encryption.salt)))};
+        descriptor.push_back(Property("EncryptionData", Any(Sequence<NamedValue>(values, 2))));
+        break;
+      }
+      case XlsEncryption::Scheme::kRc4: {
+        const NamedValue values[] = {NamedValue("STD97EncryptionKey", Any(bytes(Std97Key(encryption.salt, password)))),
+                                     NamedValue("STD97UniqueID", Any(bytes(encryption.salt)))};
+        descriptor.push_back(Property("EncryptionData", Any(Sequence<NamedValue>(values, 2))));
+        break;
+      }
+      case XlsEncryption::Scheme::kXor:
+        descriptor.push_back(Property("Password", Any(ToOUString(password))));
+        break;
     }
   }
 
@@ -427,29 +471,21 @@ class LoGlobal : public SpreadsheetGlobal {
 
 class LoAutomation : public SpreadsheetAutomation {
  public:
-  explicit LoAutomation(Options options) : options_(std::move(options)) {}
+  explicit LoAutomation(Options options) : office_(std::move(options)) {}
 
   Expected<std::unique_ptr<SpreadsheetGlobal>> CreateGlobal() override {
-    SPC_TRY_ASSIGN(std::shared_ptr<OfficeSession> session, Session());
+    SPC_TRY_ASSIGN(std::shared_ptr<OfficeSession> session, office_.Connect());
     return std::unique_ptr<SpreadsheetGlobal>(std::make_unique<LoGlobal>(std::move(session)));
   }
 
   Expected<std::unique_ptr<Application>> CreateApplication() override {
-    SPC_TRY_ASSIGN(std::shared_ptr<OfficeSession> session, Session());
+    SPC_TRY_ASSIGN(std::shared_ptr<OfficeSession> session, office_.Connect());
     return std::unique_ptr<Application>(std::make_unique<LoApplication>(std::move(session)));
   }
 
  private:
   // Every object of the process shares one connection while the office answers.
-  Expected<std::shared_ptr<OfficeSession>> Session() {
-    if (std::shared_ptr<OfficeSession> session = session_.lock(); session && session->Alive()) return session;
-    SPC_TRY_ASSIGN(std::shared_ptr<OfficeSession> session, OfficeSession::Connect(options_));
-    session_ = session;
-    return session;
-  }
-
-  Options options_;
-  std::weak_ptr<OfficeSession> session_;
+  OfficeRun office_;
 };
 
 }  // namespace

@@ -15,8 +15,9 @@ struct Options {
   std::string pipeName;
   // The program that starts the office, looked up on the PATH.
   std::string soffice = "soffice";
-  // How long a started office may take to answer. Its first start in a fresh
-  // profile takes tens of seconds on a slow machine.
+  // How long a started office may take to answer, all waits of a run
+  // together. Its first start in a fresh profile takes tens of seconds on a
+  // slow machine.
   std::chrono::milliseconds startTimeout{60000};
   // How long to wait for an office that already ran, once the started
   // soffice has handed its arguments over to it and exited.

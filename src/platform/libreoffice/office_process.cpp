@@ -1,46 +1,18 @@
 #include "platform/libreoffice/office_process.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdint>
-#include <cstdlib>
-#include <string_view>
+#include <chrono>
+#include <thread>
 
 extern char** environ;
 
 namespace spc::libreoffice {
-
-namespace {
-
-// FNV-1a: a short, stable tag for the profile's location.
-std::uint64_t Fnv1a(std::string_view text) {
-  std::uint64_t hash = 14695981039346656037ull;
-  for (const unsigned char c : text) {
-    hash ^= c;
-    hash *= 1099511628211ull;
-  }
-  return hash;
-}
-
-std::string Hex(std::uint64_t value) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string out(16, '0');
-  for (int i = 15; i >= 0; --i, value >>= 4) out[static_cast<std::size_t>(i)] = kDigits[value & 0xF];
-  return out;
-}
-
-}  // namespace
-
-std::string DefaultPipeName() {
-  // The office keeps its profile under the user's home folder: the same home
-  // means the same office.
-  const char* home = std::getenv("HOME");
-  return "spc_launcher_" + std::to_string(::getuid()) + "_" + Hex(Fnv1a(home ? home : "")).substr(0, 12);
-}
 
 std::vector<std::string> OfficeArguments(const std::string& pipeName) {
   return {"--accept=pipe,name=" + pipeName + ";urp;StarOffice.ComponentContext", "--norestore", "--nologo",
@@ -95,6 +67,25 @@ ChildState PollChild(pid_t pid) {
   if (done == 0) return ChildState::kRunning;
   if (done < 0) return ChildState::kExitedOk;  // not our child any more: reaped elsewhere
   return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? ChildState::kExitedOk : ChildState::kFailed;
+}
+
+bool WaitChild(pid_t pid, std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  for (;;) {
+    if (PollChild(pid) != ChildState::kRunning) return true;
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
+void EndDetached(pid_t pid) {
+  // The office runs in a session of its own, whose process group has the
+  // started process's id: the group holds the office and its helpers.
+  if (PollChild(pid) != ChildState::kRunning) return;
+  ::kill(-pid, SIGTERM);
+  if (WaitChild(pid, std::chrono::seconds(3))) return;
+  ::kill(-pid, SIGKILL);
+  (void)WaitChild(pid, std::chrono::seconds(3));
 }
 
 }  // namespace spc::libreoffice

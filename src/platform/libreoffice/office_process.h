@@ -4,17 +4,13 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
 #include "platform/status.h"
 
 namespace spc::libreoffice {
-
-// The name of the UNO pipe through which the user's office is reached: one per
-// user and office profile, so that two users, or two profiles of one user
-// (HOME pointing elsewhere), never share an office.
-std::string DefaultPipeName();
 
 // The arguments that make an office accept UNO connections on `pipeName`
 // without restoring documents, showing a splash screen or opening a start
@@ -29,6 +25,13 @@ Expected<pid_t> StartDetached(const std::string& program, const std::vector<std:
 
 // What became of a started process, without waiting.
 enum class ChildState { kRunning, kExitedOk, kFailed };
+// Reaps the process when it has ended.
 ChildState PollChild(pid_t pid);
+// Waits (bounded) until the process has ended and reaps it; false when it
+// still runs.
+bool WaitChild(pid_t pid, std::chrono::milliseconds timeout);
+// Ends a process started by StartDetached, with everything in its session:
+// SIGTERM, then SIGKILL for what is still there a moment later.
+void EndDetached(pid_t pid);
 
 }  // namespace spc::libreoffice

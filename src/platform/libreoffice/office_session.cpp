@@ -5,7 +5,10 @@
 #include <com/sun/star/connection/Connector.hpp>
 #include <com/sun/star/connection/NoConnectException.hpp>
 #include <com/sun/star/frame/Desktop.hpp>
+#include <com/sun/star/lang/DisposedException.hpp>
 #include <com/sun/star/lang/XServiceInfo.hpp>
+#include <com/sun/star/container/XEnumeration.hpp>
+#include <com/sun/star/container/XEnumerationAccess.hpp>
 #include <com/sun/star/uno/Exception.hpp>
 #include <cppuhelper/bootstrap.hxx>
 #include <rtl/bootstrap.hxx>
@@ -13,9 +16,8 @@
 #include <signal.h>
 
 #include <mutex>
-#include <thread>
 
-#include "platform/libreoffice/office_process.h"
+#include "platform/libreoffice/office_pipe.h"
 
 namespace spc::libreoffice {
 
@@ -84,42 +86,14 @@ bool IsSpreadsheet(const Reference<uno::XInterface>& component) {
   }
 }
 
-Expected<std::shared_ptr<OfficeSession>> OfficeSession::Connect(const Options& options) {
+Expected<std::shared_ptr<OfficeSession>> OfficeSession::Connect(const std::string& pipe) {
+  // Someone else's socket at the pipe's path is never spoken to.
+  if (CheckPipe(pipe) != PipeState::kOwn) return Status(code::kClassNotRegistered);
   const Reference<uno::XComponentContext> local = LocalContext();
   if (!local.is()) return Status(code::kClassNotRegistered);
-
-  if (std::unique_ptr<OfficeSession> session = TryConnect(local, options.pipeName)) return std::shared_ptr<OfficeSession>(std::move(session));
-
-  // Nothing answers: start an office on that pipe. When one already runs on
-  // the same profile, the new soffice hands the --accept over to it and exits.
-  Expected<pid_t> started = StartDetached(options.soffice, OfficeArguments(options.pipeName));
-  if (!started) return started.status();
-
-  using Clock = std::chrono::steady_clock;
-  Clock::time_point deadline = Clock::now() + options.startTimeout;
-  bool handed_over = false;
-  while (Clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    if (std::unique_ptr<OfficeSession> session = TryConnect(local, options.pipeName)) return std::shared_ptr<OfficeSession>(std::move(session));
-    if (!handed_over) {
-      switch (PollChild(*started)) {
-        case ChildState::kRunning:
-          break;
-        case ChildState::kFailed:
-          // Died before it answered: no office will come.
-          if (std::unique_ptr<OfficeSession> session = TryConnect(local, options.pipeName)) {
-            return std::shared_ptr<OfficeSession>(std::move(session));
-          }
-          return Status(code::kClassNotRegistered);
-        case ChildState::kExitedOk:
-          // Handed over to an office that already runs: it answers soon or not at all.
-          handed_over = true;
-          deadline = std::min(deadline, Clock::now() + options.handOverTimeout);
-          break;
-      }
-    }
-  }
-  return Status(code::kClassNotRegistered);
+  std::unique_ptr<OfficeSession> session = TryConnect(local, pipe);
+  if (!session) return Status(code::kClassNotRegistered);
+  return std::shared_ptr<OfficeSession>(std::move(session));
 }
 
 OfficeSession::OfficeSession(Reference<css::lang::XComponent> bridge, Reference<uno::XComponentContext> context,
@@ -138,6 +112,26 @@ OfficeSession::~OfficeSession() {
   desktop_.clear();
   context_.clear();
   bridge_.clear();
+}
+
+bool OfficeSession::HoldsDocuments() {
+  try {
+    return desktop_->getComponents()->createEnumeration()->hasMoreElements();
+  } catch (const uno::Exception&) {
+    // An office that does not say is taken to hold something of the user's.
+    return true;
+  }
+}
+
+bool OfficeSession::Terminate() {
+  try {
+    return desktop_->terminate();
+  } catch (const css::lang::DisposedException&) {
+    // The bridge went down with the office: it is ending.
+    return true;
+  } catch (const uno::Exception&) {
+    return false;
+  }
 }
 
 bool OfficeSession::Alive() {

@@ -9,6 +9,7 @@
 #include <com/sun/star/uno/XComponentContext.hpp>
 
 #include <memory>
+#include <string>
 
 #include "platform/libreoffice/libreoffice_automation.h"
 #include "platform/status.h"
@@ -17,10 +18,10 @@ namespace spc::libreoffice {
 
 class OfficeSession {
  public:
-  // Connects to the office answering on the options' pipe, starting one when
-  // nothing answers there. Fails with kClassNotRegistered when no office can
-  // be started or none answers in time.
-  static Expected<std::shared_ptr<OfficeSession>> Connect(const Options& options);
+  // One attempt to reach the office answering on `pipe`, when the socket
+  // there is the user's own. Fails with kClassNotRegistered when nothing
+  // (trusted) answers.
+  static Expected<std::shared_ptr<OfficeSession>> Connect(const std::string& pipe);
 
   OfficeSession(css::uno::Reference<css::lang::XComponent> bridge,
                 css::uno::Reference<css::uno::XComponentContext> context,
@@ -33,6 +34,10 @@ class OfficeSession {
 
   // Whether the office still answers over this connection.
   bool Alive();
+  // Whether the office holds any document, hidden ones included.
+  bool HoldsDocuments();
+  // Asks the office to end; false when it refuses.
+  bool Terminate();
 
   const css::uno::Reference<css::uno::XComponentContext>& context() const { return context_; }
   const css::uno::Reference<css::frame::XDesktop2>& desktop() const { return desktop_; }

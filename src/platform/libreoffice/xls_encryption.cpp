@@ -34,6 +34,13 @@ std::uint32_t U32(const std::uint8_t* p) {
          (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
 }
 
+void AppendUtf16Le(std::vector<std::uint8_t>& out, std::u16string_view text) {
+  for (const char16_t c : text) {
+    out.push_back(static_cast<std::uint8_t>(c & 0xFF));
+    out.push_back(static_cast<std::uint8_t>(c >> 8));
+  }
+}
+
 bool ReadExact(GsfInput* input, std::size_t size, std::uint8_t* out) {
   if (size == 0) return true;
   return gsf_input_read(input, size, out) != nullptr;
@@ -101,12 +108,24 @@ XlsEncryption ReadXlsEncryption(const std::string& path) {
 
 std::array<std::uint8_t, 20> CryptoApiKey(const std::array<std::uint8_t, 16>& salt, std::u16string_view password) {
   std::vector<std::uint8_t> input(salt.begin(), salt.end());
-  for (const char16_t c : password) {
-    input.push_back(static_cast<std::uint8_t>(c & 0xFF));
-    input.push_back(static_cast<std::uint8_t>(c >> 8));
-  }
+  AppendUtf16Le(input, password);
   std::array<std::uint8_t, 20> key{};
   rtl_digest_SHA1(input.data(), static_cast<sal_uInt32>(input.size()), key.data(), static_cast<sal_uInt32>(key.size()));
+  return key;
+}
+
+std::array<std::uint8_t, 16> Std97Key(const std::array<std::uint8_t, 16>& salt, std::u16string_view password) {
+  std::vector<std::uint8_t> utf16;
+  AppendUtf16Le(utf16, password);
+  std::array<std::uint8_t, 16> h0{};
+  rtl_digest_MD5(utf16.data(), static_cast<sal_uInt32>(utf16.size()), h0.data(), static_cast<sal_uInt32>(h0.size()));
+  std::vector<std::uint8_t> repeated;
+  for (int i = 0; i < 16; ++i) {
+    repeated.insert(repeated.end(), h0.begin(), h0.begin() + 5);
+    repeated.insert(repeated.end(), salt.begin(), salt.end());
+  }
+  std::array<std::uint8_t, 16> key{};
+  rtl_digest_MD5(repeated.data(), static_cast<sal_uInt32>(repeated.size()), key.data(), static_cast<sal_uInt32>(key.size()));
   return key;
 }
 

@@ -1,6 +1,6 @@
 // How an .xls workbook is encrypted, read from the FILEPASS record at the
-// start of its Workbook stream, and the key LibreOffice accepts for the RC4
-// CryptoAPI scheme in place of the password.
+// start of its Workbook stream, and the keys LibreOffice accepts for its two
+// RC4 schemes in place of the password.
 #pragma once
 
 #include <array>
@@ -29,5 +29,9 @@ XlsEncryption ReadXlsEncryption(const std::string& path);
 // The RC4 CryptoAPI base key: SHA-1 of the salt followed by the password in
 // UTF-16LE.
 std::array<std::uint8_t, 20> CryptoApiKey(const std::array<std::uint8_t, 16>& salt, std::u16string_view password);
+
+// The Office 97/2000 RC4 key: H0 = MD5 of the password in UTF-16LE, then MD5
+// of sixteen repetitions of the first five bytes of H0 followed by the salt.
+std::array<std::uint8_t, 16> Std97Key(const std::array<std::uint8_t, 16>& salt, std::u16string_view password);
 
 }  // namespace spc::libreoffice

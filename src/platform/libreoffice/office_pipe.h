@@ -1,0 +1,34 @@
+// The named pipe through which the launcher reaches the user's office: its
+// name, the socket the office's runtime binds for it, and whether that socket
+// may be trusted. Plain POSIX, no UNO.
+#pragma once
+
+#include <string>
+
+namespace spc::libreoffice {
+
+// The name of the pipe of the user's office: one per user and office profile,
+// so that two users, or two profiles of one user (HOME pointing elsewhere),
+// never share an office.
+std::string DefaultPipeName();
+
+// A name for this run alone, which nobody can know in advance.
+std::string UnpredictablePipeName();
+
+// The socket behind a pipe name, as the office's runtime makes it for the
+// current user: /tmp/OSL_PIPE_<uid>_<name>, or under /var/tmp when /tmp
+// cannot be written.
+std::string PipeSocketPath(const std::string& name);
+
+enum class PipeState {
+  kAbsent,   // nothing at the socket's path: no office listens there yet
+  kOwn,      // a socket owned by the current user
+  kForeign,  // anything else: another user's socket, a link, a file
+};
+
+// What stands at the pipe's socket path, without following a link. Only a
+// socket of the user's own may be connected to: whoever owns the socket
+// receives the workbook's path and the key derived from its password.
+PipeState CheckPipe(const std::string& name);
+
+}  // namespace spc::libreoffice

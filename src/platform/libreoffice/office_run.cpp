@@ -1,0 +1,115 @@
+#include "platform/libreoffice/office_run.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <thread>
+
+#include "platform/libreoffice/office_pipe.h"
+#include "platform/libreoffice/office_process.h"
+
+namespace spc::libreoffice {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// How often a starting office is asked whether it answers: a few times a
+// second, so that waiting costs next to nothing.
+constexpr std::chrono::milliseconds kPollInterval{250};
+// How long an office asked to end may take before it is made to.
+constexpr std::chrono::seconds kEndTimeout{10};
+
+}  // namespace
+
+OfficeRun::OfficeRun(Options options) : options_(std::move(options)) {}
+
+OfficeRun::~OfficeRun() {
+  if (!started_ || !startedIsOffice_) return;
+  if (PollChild(*started_) != ChildState::kRunning) return;  // gone
+  // The office this run started is still there: ended when it holds nothing
+  // of the user's.
+  std::shared_ptr<OfficeSession> session = session_.lock();
+  if (!session || !session->Alive()) {
+    Expected<std::shared_ptr<OfficeSession>> again = OfficeSession::Connect(pipe_);
+    session = again ? *again : nullptr;
+  }
+  if (session) {
+    if (session->HoldsDocuments()) return;
+    const bool ending = session->Terminate();
+    session.reset();
+    session_.reset();
+    if (ending && WaitChild(*started_, kEndTimeout)) return;
+  }
+  // An office that does not answer, or does not end when asked, holds
+  // nothing this run gave it.
+  EndDetached(*started_);
+  if (CheckPipe(pipe_) == PipeState::kOwn) ::unlink(PipeSocketPath(pipe_).c_str());
+}
+
+Expected<std::shared_ptr<OfficeSession>> OfficeRun::Connect() {
+  if (std::shared_ptr<OfficeSession> session = session_.lock(); session && session->Alive()) return session;
+  if (gaveUp_) return Status(code::kClassNotRegistered);
+
+  if (pipe_.empty()) {
+    pipe_ = options_.pipeName;
+    // A socket at the usual place that is not the user's own: this run
+    // speaks on a pipe of its own instead; the office started for it hands
+    // the pipe over to the user's running office, if there is one.
+    if (CheckPipe(pipe_) == PipeState::kForeign) pipe_ = UnpredictablePipeName();
+  }
+
+  if (Expected<std::shared_ptr<OfficeSession>> session = OfficeSession::Connect(pipe_)) {
+    session_ = *session;
+    return session;
+  }
+  if (!started_) {
+    Expected<pid_t> started = StartDetached(options_.soffice, OfficeArguments(pipe_));
+    if (!started) {
+      gaveUp_ = true;
+      return started.status();
+    }
+    started_ = *started;
+    deadline_ = Clock::now() + options_.startTimeout;
+  }
+  return WaitForStartedOffice();
+}
+
+Expected<std::shared_ptr<OfficeSession>> OfficeRun::WaitForStartedOffice() {
+  while (Clock::now() < *deadline_) {
+    std::this_thread::sleep_for(std::min<Clock::duration>(kPollInterval, *deadline_ - Clock::now()));
+    if (Expected<std::shared_ptr<OfficeSession>> session = OfficeSession::Connect(pipe_)) {
+      session_ = *session;
+      return session;
+    }
+    if (startedIsOffice_) {
+      switch (PollChild(*started_)) {
+        case ChildState::kRunning:
+          break;
+        case ChildState::kFailed:
+          // Died before it answered: no office will come.
+          if (Expected<std::shared_ptr<OfficeSession>> session = OfficeSession::Connect(pipe_)) {
+            session_ = *session;
+            return session;
+          }
+          GiveUp();
+          return Status(code::kClassNotRegistered);
+        case ChildState::kExitedOk:
+          // Handed over to an office that already runs: it answers soon or
+          // not at all.
+          startedIsOffice_ = false;
+          deadline_ = std::min(*deadline_, Clock::now() + options_.handOverTimeout);
+          break;
+      }
+    }
+  }
+  GiveUp();
+  return Status(code::kClassNotRegistered);
+}
+
+void OfficeRun::GiveUp() {
+  gaveUp_ = true;
+  if (started_ && startedIsOffice_) EndDetached(*started_);
+}
+
+}  // namespace spc::libreoffice

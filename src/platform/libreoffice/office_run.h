@@ -1,0 +1,55 @@
+// This run's way to the user's office: the pipe it speaks on, the one office
+// it may start, the one budget of time it waits for it, and what it leaves
+// when the launcher ends.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/libreoffice/libreoffice_automation.h"
+#include "platform/libreoffice/office_session.h"
+#include "platform/status.h"
+
+namespace spc::libreoffice {
+
+class OfficeRun {
+ public:
+  explicit OfficeRun(Options options);
+  // An office this run started and that holds no document is ended: it was
+  // started for the launcher alone, and nothing in it is the user's. An
+  // office that ran before, or that holds a document, is left as it is.
+  ~OfficeRun();
+  OfficeRun(const OfficeRun&) = delete;
+  OfficeRun& operator=(const OfficeRun&) = delete;
+
+  // A connection to the office: the one answering on the pipe, or one
+  // started for it. At most one office is started per run and the waits of
+  // all calls together stay within the options' start timeout; once the run
+  // has given up, every call fails at once. Fails with kClassNotRegistered.
+  Expected<std::shared_ptr<OfficeSession>> Connect();
+
+  // The pipe in use, once chosen by the first Connect.
+  const std::string& pipe() const { return pipe_; }
+
+ private:
+  Expected<std::shared_ptr<OfficeSession>> WaitForStartedOffice();
+  void GiveUp();
+
+  Options options_;
+  std::string pipe_;
+  // The soffice this run started, while it has not been reaped.
+  std::optional<pid_t> started_;
+  // Whether it stayed to be the office (rather than handing over to one that
+  // already ran and exiting).
+  bool startedIsOffice_ = true;
+  std::optional<std::chrono::steady_clock::time_point> deadline_;
+  bool gaveUp_ = false;
+  // The last connection, reused while the office answers on it.
+  std::weak_ptr<OfficeSession> session_;
+};
+
+}  // namespace spc::libreoffice

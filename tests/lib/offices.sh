@@ -1,0 +1,36 @@
+# The offices a shell test or benchmark starts, found by the HOME of their
+# throwaway profile, and ended with the pipe sockets they bound (a killed
+# office leaves its sockets in the temporary folder). Sourced.
+
+# Processes whose environment holds HOME=$1: the offices of that profile.
+pids_with_home() {
+  local p
+  for p in /proc/[0-9]*; do
+    { tr '\0' '\n' <"$p/environ"; } 2>/dev/null | grep -qxF "HOME=$1" && echo "${p#/proc/}"
+  done
+}
+
+# The office pipe sockets (OSL_PIPE_*) that the processes $@ have bound.
+office_sockets_of() {
+  local inodes p
+  inodes=$(for p in "$@"; do ls -l "/proc/$p/fd" 2>/dev/null; done |
+    sed -n 's/.*socket:\[\([0-9]*\)\]$/\1/p' | sort -u | tr '\n' ' ')
+  [ -n "$inodes" ] || return 0
+  awk -v inodes="$inodes" 'BEGIN { n = split(inodes, list, " "); for (i = 1; i <= n; i++) want[list[i]] = 1 }
+    NR > 1 && ($7 in want) && $8 ~ /\/OSL_PIPE_/ { print $8 }' /proc/net/unix | sort -u
+}
+
+# Kills the processes with HOME=$1 (bounded wait) and removes their sockets.
+end_offices_of() {
+  local tries=100 pids sockets=""
+  pids=$(pids_with_home "$1")
+  while [ -n "$pids" ] && [ $tries -gt 0 ]; do
+    sockets="$sockets $(office_sockets_of $pids)"
+    kill -9 $pids 2>/dev/null
+    sleep 0.1
+    tries=$((tries - 1))
+    pids=$(pids_with_home "$1")
+  done
+  # shellcheck disable=SC2086
+  [ -z "${sockets// /}" ] || rm -f $sockets
+}
