@@ -11,6 +11,7 @@
 
 #include "launcher/form3.h"
 #include "launcher/form3_definition.h"
+#include "launcher/twips.h"
 #include "window_search.h"
 
 namespace spc::win32 {
@@ -23,9 +24,7 @@ class ToolkitTest : public ::testing::Test {
   void SetUp() override { ASSERT_TRUE(tk_.CreateForm3().ok()); }
 
   // A defined size as the toolkit applies it: whole pixels.
-  float Applied(float twips, double twipsPerPixel) const {
-    return static_cast<float>(std::lround(twips / twipsPerPixel) * twipsPerPixel);
-  }
+  float Applied(float twips, double dpi) const { return PixelsToTwips(*TwipsToPixels(twips, dpi), dpi); }
   float Value(ControlId c, Dimension d) {
     const Expected<float> v = tk_.Get(c, d);
     return v.ok() ? *v : -1;
@@ -56,7 +55,7 @@ TEST_F(ToolkitTest, Form3IsAFramelessHiddenPopupOwnedByAHiddenWindow) {
 }
 
 TEST_F(ToolkitTest, SizesAreTheDefinedTwipsInWholePixels) {
-  const double tx = tk_.twipsPerPixelX(), ty = tk_.twipsPerPixelY();
+  const double tx = tk_.dpiX(), ty = tk_.dpiY();
   const Form3Definition& def = kForm3Definition;
   EXPECT_EQ(Value(ControlId::kForm3, Dimension::kWidth), Applied(def.window.clientWidth, tx));
   EXPECT_EQ(Value(ControlId::kForm3, Dimension::kHeight), Applied(def.window.clientHeight, ty));
@@ -68,7 +67,7 @@ TEST_F(ToolkitTest, SizesAreTheDefinedTwipsInWholePixels) {
   }
   EXPECT_EQ(Value(ControlId::kLabel1, Dimension::kWidth), Applied(def.label1.width, tx));
   EXPECT_EQ(Value(ControlId::kLabel1, Dimension::kHeight), Applied(def.label1.height, ty));
-  if (tx == 15) {
+  if (tx == 96) {
     // At 96 DPI every defined size is a whole number of pixels.
     EXPECT_EQ(Value(ControlId::kForm3, Dimension::kWidth), 10755);
     EXPECT_EQ(Value(ControlId::kPicture5, Dimension::kWidth), 1575);
@@ -102,9 +101,25 @@ TEST_F(ToolkitTest, TabRunsFromPicture1ToPicture5AgainstTheStacking) {
 TEST_F(ToolkitTest, PositionsRoundTripAndImpossibleValuesFail) {
   ASSERT_TRUE(tk_.Set(ControlId::kPicture3, Dimension::kLeft, 1500).ok());
   ASSERT_TRUE(tk_.Set(ControlId::kPicture3, Dimension::kTop, -300).ok());
-  EXPECT_EQ(Value(ControlId::kPicture3, Dimension::kLeft), Applied(1500, tk_.twipsPerPixelX()));
-  EXPECT_EQ(Value(ControlId::kPicture3, Dimension::kTop), Applied(-300, tk_.twipsPerPixelY()));
-  EXPECT_EQ(Value(ControlId::kPicture3, Dimension::kWidth), Applied(1575, tk_.twipsPerPixelX()));
+  EXPECT_EQ(Value(ControlId::kPicture3, Dimension::kLeft), Applied(1500, tk_.dpiX()));
+  EXPECT_EQ(Value(ControlId::kPicture3, Dimension::kTop), Applied(-300, tk_.dpiY()));
+  EXPECT_EQ(Value(ControlId::kPicture3, Dimension::kWidth), Applied(1575, tk_.dpiX()));
+  // Half pixels go away from zero, as on the Linux desktop: Picture5's left
+  // on a 1366-pixel-wide screen, 9457.5 twips, is 630.5 pixels at 96 DPI.
+  const struct {
+    float twips;
+    int pixelsAt96;
+  } halves[] = {{9457.5f, 631}, {-7.5f, -1}, {22.5f, 2}};
+  for (const auto& c : halves) {
+    ASSERT_TRUE(tk_.Set(ControlId::kPicture5, Dimension::kLeft, c.twips).ok());
+    RECT r{};
+    ::GetWindowRect(tk_.window(ControlId::kPicture5), &r);
+    ::MapWindowPoints(HWND_DESKTOP, tk_.form3(), reinterpret_cast<POINT*>(&r), 2);
+    EXPECT_EQ(r.left, *TwipsToPixels(c.twips, tk_.dpiX())) << c.twips;
+    if (tk_.dpiX() == 96) {
+      EXPECT_EQ(r.left, c.pixelsAt96) << c.twips;
+    }
+  }
   const Expected<float> screenWidth = tk_.ScreenWidth();
   ASSERT_TRUE(screenWidth.ok());
   ASSERT_TRUE(tk_.Set(ControlId::kForm3, Dimension::kWidth, *screenWidth).ok());
@@ -127,8 +142,12 @@ TEST_F(ToolkitTest, Label1KeepsItsWidthAndItsCaptionWhileHidden) {
   EXPECT_FALSE(tk_.Caption(ControlId::kPicture1).ok());
 }
 
+// The same contract as the Linux desktop's toolkit (tests/qt/toolkit_test.cpp):
+// load while loaded is the same window, unload closes at once, and load after
+// unload makes the window afresh from its definition.
 TEST_F(ToolkitTest, UnloadClosesTheWindowAndLoadMakesItAgain) {
   const HWND form = tk_.form3();
+  ASSERT_TRUE(tk_.SetCaption(ControlId::kLabel1, u"C:\\classeur.xls").ok());
   ASSERT_TRUE(tk_.UnloadWindow().ok());
   EXPECT_FALSE(::IsWindow(form));
   EXPECT_EQ(tk_.form3(), nullptr);
@@ -136,11 +155,58 @@ TEST_F(ToolkitTest, UnloadClosesTheWindowAndLoadMakesItAgain) {
   EXPECT_TRUE(tk_.UnloadWindow().ok());  // unloading an unloaded window is harmless
   ASSERT_TRUE(tk_.LoadWindow().ok());
   ASSERT_NE(tk_.form3(), nullptr);
+  EXPECT_FALSE(::IsWindowVisible(tk_.form3()));
   EXPECT_EQ(*tk_.Caption(ControlId::kLabel1), u"");
-  EXPECT_EQ(Value(ControlId::kLabel1, Dimension::kHeight), Applied(360, tk_.twipsPerPixelY()));
+  EXPECT_EQ(Value(ControlId::kLabel1, Dimension::kHeight), Applied(360, tk_.dpiY()));
   const HWND again = tk_.form3();
   ASSERT_TRUE(tk_.LoadWindow().ok());  // already loaded: the same window
   EXPECT_EQ(tk_.form3(), again);
+}
+
+HCURSOR cursorDuringBox = nullptr;
+void CALLBACK ReadCursorDuringBox(HWND, UINT, UINT_PTR, DWORD) { cursorDuringBox = ::GetCursor(); }
+
+// The wait cursor from the choice of a workbook until the window unloads or a
+// message box shows; the message box itself has the normal cursor.
+TEST_F(ToolkitTest, BusyCursorLastsUntilTheMessageBoxOrTheUnload) {
+  const HCURSOR wait = ::LoadCursorW(nullptr, MAKEINTRESOURCEW(32514));
+  const HCURSOR arrow = ::LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));
+  ASSERT_TRUE(tk_.SetVisible(ControlId::kForm3, true).ok());
+  // What the window and a picture answer when the system asks for their
+  // cursor over their client area.
+  auto cursorOver = [&](HWND hwnd) {
+    ::SetCursor(nullptr);
+    ::SendMessageW(hwnd, WM_SETCURSOR, reinterpret_cast<WPARAM>(hwnd), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    return ::GetCursor();
+  };
+  EXPECT_EQ(cursorOver(tk_.form3()), arrow);
+
+  tk_.ShowBusy();
+  EXPECT_EQ(::GetCursor(), wait);
+  EXPECT_EQ(cursorOver(tk_.form3()), wait);
+  EXPECT_EQ(cursorOver(tk_.window(ControlId::kPicture5)), wait);
+
+  std::thread user([&] {
+    const HWND box = WaitForWindow(DialogTitled(L"telvo"));
+    ASSERT_NE(box, nullptr);
+    ::Sleep(200);  // the box's modal loop runs the timer below meanwhile
+    Press(box, IDOK);
+  });
+  // Read on this thread from inside the message box's modal loop.
+  cursorDuringBox = wait;
+  const UINT_PTR timer = ::SetTimer(nullptr, 0, 50, ReadCursorDuringBox);
+  ASSERT_TRUE(tk_.MessageBox(u"Fichier absent", kOkOnly, u"telvo").ok());
+  user.join();
+  ::KillTimer(nullptr, timer);
+  EXPECT_FALSE(tk_.busy());
+  EXPECT_EQ(cursorDuringBox, arrow);
+  EXPECT_EQ(cursorOver(tk_.form3()), arrow);
+
+  tk_.ShowBusy();
+  ASSERT_TRUE(tk_.busy());
+  ASSERT_TRUE(tk_.UnloadWindow().ok());
+  EXPECT_FALSE(tk_.busy());
+  EXPECT_EQ(::GetCursor(), arrow);
 }
 
 TEST_F(ToolkitTest, TheMessageBoxHasThePromptTheTitleAndOneOkButton) {

@@ -5,13 +5,18 @@
 
 #include "platform/qt/no_spreadsheet.h"
 #include "platform/qt/run_time.h"
+#include "platform/qt/session.h"
 
 int main(int argc, char* argv[]) {
   char fallbackName[] = "spc-launcher";
   char* programName = argc > 0 && argv[0] != nullptr ? argv[0] : fallbackName;
   int qtArgc = 1;
   char* qtArgv[] = {programName, nullptr};
+  // X11 where the session has it, else Wayland, before Qt picks a platform;
+  // the processes the launcher starts get the session's own environment.
+  spc::qt::SessionPlatform session;
   QApplication application(qtArgc, qtArgv);
+  session.Restore();
   QGuiApplication::setDesktopFileName(QStringLiteral("spc-launcher"));
 
   const std::unique_ptr<spc::SpreadsheetAutomation> spreadsheet = spc::qt::MakeSpreadsheetAutomation();

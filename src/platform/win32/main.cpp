@@ -16,10 +16,13 @@
 namespace {
 
 HWND DialogOwner(void* toolkit) { return static_cast<spc::win32::Win32Toolkit*>(toolkit)->form3(); }
+// A workbook chosen: the spreadsheet application may take seconds to start,
+// under the wait cursor.
+void WorkbookChosen(void* toolkit) { static_cast<spc::win32::Win32Toolkit*>(toolkit)->ShowBusy(); }
 
 int Run(HINSTANCE instance) {
   spc::win32::Win32Toolkit toolkit(instance);
-  spc::win32::Win32OpenDialog commonDialog1(DialogOwner, &toolkit);
+  spc::win32::Win32OpenDialog commonDialog1(DialogOwner, &toolkit, WorkbookChosen);
   spc::win32::ComSpreadsheet spreadsheet;
   spc::SharedObject<spc::SpreadsheetGlobal> spreadsheetGlobal;
   spc::Platform platform{toolkit, commonDialog1, spreadsheet, spreadsheetGlobal};

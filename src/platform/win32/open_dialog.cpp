@@ -67,7 +67,9 @@ Expected<Variant> Win32OpenDialog::GetProperty(DispId id) {
 
 Status Win32OpenDialog::Invoke(DispId id) {
   if (id != dispid::kShowOpen) return Status(code::kMemberNotFound);
-  return ShowOpen();
+  SPC_TRY(ShowOpen());
+  if (!fileName_.empty() && closedWithName_) closedWithName_(context_);
+  return kOk;
 }
 
 Status Win32OpenDialog::ShowOpen() {

@@ -19,8 +19,12 @@ std::wstring FilterPairs(const std::u16string& filter);
 class Win32OpenDialog : public OpenDialog {
  public:
   // `owner` gives the window the dialog stands over at the moment it opens.
+  // `closedWithName`, when given, is called as the dialog closes with a file
+  // name, the moment the launch begins.
   using OwnerFunction = HWND (*)(void* context);
-  Win32OpenDialog(OwnerFunction owner, void* context) : owner_(owner), context_(context) {}
+  using ClosedFunction = void (*)(void* context);
+  Win32OpenDialog(OwnerFunction owner, void* context, ClosedFunction closedWithName = nullptr)
+      : owner_(owner), context_(context), closedWithName_(closedWithName) {}
 
   Status PutProperty(DispId id, const Variant& value) override;
   Expected<Variant> GetProperty(DispId id) override;
@@ -31,6 +35,7 @@ class Win32OpenDialog : public OpenDialog {
 
   OwnerFunction owner_;
   void* context_;
+  ClosedFunction closedWithName_;
   std::u16string title_;
   std::u16string filter_;
   std::u16string fileName_;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "launcher/form3_definition.h"
+#include "launcher/twips.h"
 #include "platform/win32/dir_search.h"
 #include "platform/win32/resource_ids.h"
 #include "platform/win32/wide.h"
@@ -12,8 +13,6 @@
 namespace spc::win32 {
 
 namespace {
-
-constexpr double kTwipsPerInch = 1440;
 
 // Picture1 to Picture5 at index 0 to 4.
 int PictureIndex(ControlId control) {
@@ -35,14 +34,6 @@ int PictureIndex(ControlId control) {
 
 COLORREF ToColorRef(std::uint32_t rrggbb) { return RGB((rrggbb >> 16) & 0xFF, (rrggbb >> 8) & 0xFF, rrggbb & 0xFF); }
 
-// Twips to whole pixels, rounded to the nearest. Positions beyond what a
-// window can take are an overflow.
-Expected<int> ToPixels(double twips, double twipsPerPixel) {
-  const double pixels = std::nearbyint(twips / twipsPerPixel);
-  if (!std::isfinite(pixels) || std::fabs(pixels) > 1 << 24) return Status(code::kOverflow);
-  return static_cast<int>(pixels);
-}
-
 Status LastError() { return FromWin32Error(::GetLastError()); }
 
 }  // namespace
@@ -51,8 +42,8 @@ Win32Toolkit::Win32Toolkit(HINSTANCE instance) : instance_(instance) {
   if (HDC screen = ::GetDC(nullptr)) {
     const int dpiX = ::GetDeviceCaps(screen, LOGPIXELSX);
     const int dpiY = ::GetDeviceCaps(screen, LOGPIXELSY);
-    if (dpiX > 0) twipsPerPixelX_ = kTwipsPerInch / dpiX;
-    if (dpiY > 0) twipsPerPixelY_ = kTwipsPerInch / dpiY;
+    if (dpiX > 0) dpiX_ = dpiX;
+    if (dpiY > 0) dpiY_ = dpiY;
     ::ReleaseDC(nullptr, screen);
   }
 }
@@ -137,8 +128,8 @@ Status Win32Toolkit::CreateForm3() {
 
   // No frame, caption, system menu, minimise or maximise box. The system
   // places the window (at 0, 0 for a popup); Load moves it before showing it.
-  SPC_TRY_ASSIGN(const int width, ToPixels(def.window.clientWidth, twipsPerPixelX_));
-  SPC_TRY_ASSIGN(const int height, ToPixels(def.window.clientHeight, twipsPerPixelY_));
+  SPC_TRY_ASSIGN(const int width, TwipsToPixels(def.window.clientWidth, dpiX_));
+  SPC_TRY_ASSIGN(const int height, TwipsToPixels(def.window.clientHeight, dpiY_));
   form_ = ::CreateWindowExW(0, kForm3Class, Wide(def.window.caption).c_str(), WS_POPUP | WS_CLIPCHILDREN, CW_USEDEFAULT,
                             CW_USEDEFAULT, width, height, owner_, nullptr, instance_, this);
   if (!form_) return LastError();
@@ -154,10 +145,10 @@ Status Win32Toolkit::CreateForm3() {
     box.systemColor = p.backColor.kind == Color::Kind::kSystem ? static_cast<int>(p.backColor.value) : -1;
     box.backColor = ToColorRef(p.backColor.value);
     box.tabIndex = p.tabIndex;
-    SPC_TRY_ASSIGN(const int x, ToPixels(p.left, twipsPerPixelX_));
-    SPC_TRY_ASSIGN(const int y, ToPixels(p.top, twipsPerPixelY_));
-    SPC_TRY_ASSIGN(const int w, ToPixels(p.width, twipsPerPixelX_));
-    SPC_TRY_ASSIGN(const int h, ToPixels(p.height, twipsPerPixelY_));
+    SPC_TRY_ASSIGN(const int x, TwipsToPixels(p.left, dpiX_));
+    SPC_TRY_ASSIGN(const int y, TwipsToPixels(p.top, dpiY_));
+    SPC_TRY_ASSIGN(const int w, TwipsToPixels(p.width, dpiX_));
+    SPC_TRY_ASSIGN(const int h, TwipsToPixels(p.height, dpiY_));
     pictureWindows_[index] = ::CreateWindowExW(
         0, kPictureBoxClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_TABSTOP, x, y, w, h, form_,
         reinterpret_cast<HMENU>(static_cast<INT_PTR>(kControlIdBase + p.tabIndex)), instance_, &box);
@@ -166,17 +157,17 @@ Status Win32Toolkit::CreateForm3() {
 
   // Label1: a static control whose caption never shows.
   const LabelDefinition& l = def.label1;
-  SPC_TRY_ASSIGN(const int lx, ToPixels(l.left, twipsPerPixelX_));
-  SPC_TRY_ASSIGN(const int ly, ToPixels(l.top, twipsPerPixelY_));
-  SPC_TRY_ASSIGN(const int lw, ToPixels(l.width, twipsPerPixelX_));
-  SPC_TRY_ASSIGN(const int lh, ToPixels(l.height, twipsPerPixelY_));
+  SPC_TRY_ASSIGN(const int lx, TwipsToPixels(l.left, dpiX_));
+  SPC_TRY_ASSIGN(const int ly, TwipsToPixels(l.top, dpiY_));
+  SPC_TRY_ASSIGN(const int lw, TwipsToPixels(l.width, dpiX_));
+  SPC_TRY_ASSIGN(const int lh, TwipsToPixels(l.height, dpiY_));
   label_ = ::CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | SS_LEFT | SS_NOPREFIX, lx, ly,
                              lw, lh, form_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kControlIdBase + l.tabIndex)),
                              instance_, nullptr);
   if (!label_) return LastError();
   if (!labelFont_) {
     const int points10 = static_cast<int>(std::lround(l.font.points * 10));
-    const double dpiY = kTwipsPerInch / twipsPerPixelY_;
+    const double dpiY = dpiY_;
     labelFont_ =
         ::CreateFontW(-static_cast<int>(std::lround(points10 * dpiY / 720)), 0, 0, 0, l.font.weight, l.font.italic,
                       l.font.underline, l.font.strikethrough, static_cast<DWORD>(l.font.charset), OUT_DEFAULT_PRECIS,
@@ -201,13 +192,12 @@ HWND Win32Toolkit::window(ControlId control) const {
 
 HWND Win32Toolkit::Target(ControlId control) const { return control == ControlId::kForm3 ? form_ : window(control); }
 
-Expected<float> Win32Toolkit::ScreenWidth() {
-  return static_cast<float>(::GetSystemMetrics(SM_CXSCREEN) * twipsPerPixelX_);
-}
+// The primary monitor: Windows puts its top-left corner at 0, 0 of the
+// virtual screen, so window positions in screen coordinates are measured from
+// it as they are.
+Expected<float> Win32Toolkit::ScreenWidth() { return PixelsToTwips(::GetSystemMetrics(SM_CXSCREEN), dpiX_); }
 
-Expected<float> Win32Toolkit::ScreenHeight() {
-  return static_cast<float>(::GetSystemMetrics(SM_CYSCREEN) * twipsPerPixelY_);
-}
+Expected<float> Win32Toolkit::ScreenHeight() { return PixelsToTwips(::GetSystemMetrics(SM_CYSCREEN), dpiY_); }
 
 Expected<float> Win32Toolkit::Get(ControlId control, Dimension dimension) {
   const HWND hwnd = Target(control);
@@ -218,13 +208,13 @@ Expected<float> Win32Toolkit::Get(ControlId control, Dimension dimension) {
   if (control != ControlId::kForm3) ::MapWindowPoints(HWND_DESKTOP, form_, reinterpret_cast<POINT*>(&r), 2);
   switch (dimension) {
     case Dimension::kWidth:
-      return static_cast<float>((r.right - r.left) * twipsPerPixelX_);
+      return PixelsToTwips(r.right - r.left, dpiX_);
     case Dimension::kHeight:
-      return static_cast<float>((r.bottom - r.top) * twipsPerPixelY_);
+      return PixelsToTwips(r.bottom - r.top, dpiY_);
     case Dimension::kLeft:
-      return static_cast<float>(r.left * twipsPerPixelX_);
+      return PixelsToTwips(r.left, dpiX_);
     case Dimension::kTop:
-      return static_cast<float>(r.top * twipsPerPixelY_);
+      return PixelsToTwips(r.top, dpiY_);
   }
   return Status(code::kInvalidArgument);
 }
@@ -236,7 +226,7 @@ Status Win32Toolkit::Set(ControlId control, Dimension dimension, float twips) {
   if (!::GetWindowRect(hwnd, &r)) return LastError();
   if (control != ControlId::kForm3) ::MapWindowPoints(HWND_DESKTOP, form_, reinterpret_cast<POINT*>(&r), 2);
   const bool horizontal = dimension == Dimension::kWidth || dimension == Dimension::kLeft;
-  SPC_TRY_ASSIGN(const int pixels, ToPixels(twips, horizontal ? twipsPerPixelX_ : twipsPerPixelY_));
+  SPC_TRY_ASSIGN(const int pixels, TwipsToPixels(twips, horizontal ? dpiX_ : dpiY_));
   int x = r.left, y = r.top, w = r.right - r.left, h = r.bottom - r.top;
   UINT flags = SWP_NOZORDER | SWP_NOACTIVATE;
   switch (dimension) {
@@ -331,6 +321,7 @@ Status Win32Toolkit::ResizeLabelToCaption() {
 Status Win32Toolkit::LoadWindow() { return form_ ? kOk : CreateForm3(); }
 
 Status Win32Toolkit::UnloadWindow() {
+  ClearBusy();
   if (!form_) return kOk;
   const HWND form = form_;
   if (!::DestroyWindow(form)) return LastError();
@@ -339,6 +330,9 @@ Status Win32Toolkit::UnloadWindow() {
 
 Expected<std::int32_t> Win32Toolkit::MessageBox(const std::u16string& prompt, std::int32_t buttons,
                                                 const std::u16string& title) {
+  // The wait is over: the message box and the window under it show the
+  // normal cursor.
+  ClearBusy();
   const int pressed = ::MessageBoxW(form_, Wide(prompt).c_str(), Wide(title).c_str(), static_cast<UINT>(buttons));
   if (pressed == 0) return LastError();
   return pressed;
@@ -353,6 +347,27 @@ Expected<std::int32_t> Win32Toolkit::TextCompare(const std::u16string& left, con
 }
 
 bool Win32Toolkit::ExactEqual(const std::u16string& left, const std::u16string& right) { return left == right; }
+
+void Win32Toolkit::ShowBusy() {
+  if (busy_ || !form_) return;
+  busy_ = true;
+  // At once, under the mouse; the window and its pictures keep it when the
+  // system asks them for their cursor (WM_SETCURSOR), while the launch
+  // blocks the message loop.
+  ::SetCursor(::LoadCursorW(nullptr, MAKEINTRESOURCEW(32514)));  // IDC_WAIT
+}
+
+void Win32Toolkit::ClearBusy() {
+  if (!busy_) return;
+  busy_ = false;
+  ::SetCursor(::LoadCursorW(nullptr, MAKEINTRESOURCEW(32512)));  // IDC_ARROW
+}
+
+bool Win32Toolkit::SetBusyCursor(LPARAM hitTest) const {
+  if (!busy_ || LOWORD(hitTest) != HTCLIENT) return false;
+  ::SetCursor(::LoadCursorW(nullptr, MAKEINTRESOURCEW(32514)));  // IDC_WAIT
+  return true;
+}
 
 void Win32Toolkit::FocusNextPicture(HWND from, bool backwards) {
   // The tab order: Label1 (which never takes the focus), Picture1 to Picture5.
@@ -384,6 +399,9 @@ LRESULT CALLBACK Win32Toolkit::FormProc(HWND hwnd, UINT message, WPARAM wparam, 
           ::SetBkColor(dc, ToColorRef(l.backColor.value));
           return reinterpret_cast<LRESULT>(self->labelBrush_);
         }
+        break;
+      case WM_SETCURSOR:
+        if (self->SetBusyCursor(lparam)) return TRUE;
         break;
       case WM_SETFOCUS:
         // The first control in the tab order that takes the focus.
@@ -438,6 +456,9 @@ LRESULT CALLBACK Win32Toolkit::PictureProc(HWND hwnd, UINT message, WPARAM wpara
     case WM_LBUTTONDOWN:
       ::SetFocus(hwnd);
       return 0;
+    case WM_SETCURSOR:
+      if (box && box->toolkit && box->toolkit->SetBusyCursor(lparam)) return TRUE;
+      break;
     case WM_GETDLGCODE:
       return DLGC_WANTTAB;
     case WM_KEYDOWN:

@@ -40,9 +40,9 @@ class Win32Toolkit : public Toolkit {
   HWND owner() const { return owner_; }
   // The child window of a control; nullptr for Form3 itself or when unloaded.
   HWND window(ControlId control) const;
-  // Twips per pixel on each axis (15 at 96 DPI).
-  double twipsPerPixelX() const { return twipsPerPixelX_; }
-  double twipsPerPixelY() const { return twipsPerPixelY_; }
+  // The display's logical dots per inch on each axis (96: 15 twips a pixel).
+  double dpiX() const { return dpiX_; }
+  double dpiY() const { return dpiY_; }
 
   Expected<float> ScreenWidth() override;
   Expected<float> ScreenHeight() override;
@@ -58,6 +58,12 @@ class Win32Toolkit : public Toolkit {
   Expected<std::u16string> DirectorySearch(const std::u16string& path, std::int32_t attributes) override;
   Expected<std::int32_t> TextCompare(const std::u16string& left, const std::u16string& right) override;
   bool ExactEqual(const std::u16string& left, const std::u16string& right) override;
+
+  // The wait cursor over the window, from the choice of a workbook while the
+  // spreadsheet application starts; it goes when the window unloads or a
+  // message box shows.
+  void ShowBusy();
+  bool busy() const { return busy_; }
 
   // What a picture box needs to paint itself; also read by the window
   // procedures.
@@ -76,10 +82,14 @@ class Win32Toolkit : public Toolkit {
   Status ResizeLabelToCaption();
   void FocusNextPicture(HWND from, bool backwards);
   HWND Target(ControlId control) const;
+  void ClearBusy();
+  // Answers WM_SETCURSOR with the wait cursor while busy over the client area.
+  bool SetBusyCursor(LPARAM hitTest) const;
 
   HINSTANCE instance_;
-  double twipsPerPixelX_ = 15;
-  double twipsPerPixelY_ = 15;
+  double dpiX_ = 96;
+  double dpiY_ = 96;
+  bool busy_ = false;
   HWND owner_ = nullptr;
   HWND form_ = nullptr;
   HWND label_ = nullptr;
