@@ -8,7 +8,7 @@ if [ -z "${WINEPREFIX:-}" ]; then
   exit 125
 fi
 export WINEDEBUG=${WINEDEBUG:--all}
-export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
+export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=;winemenubuilder.exe=d}
 # shellcheck source=../tests/win32/wine_loader.sh
 source "$(dirname "$0")/../tests/win32/wine_loader.sh"
 exec "$WINE_BIN" "$@"

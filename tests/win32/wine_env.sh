@@ -19,7 +19,9 @@
 # default 1024x768x24).
 
 export WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml="
+# No Mono or Gecko installers; and no winemenubuilder, which would copy every
+# Start-menu shortcut a test makes into this machine's own desktop menus.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 
 # The wine loader (WINE_BIN, WINE_RUNS_32BIT).
 # shellcheck source=wine_loader.sh

@@ -3,7 +3,7 @@
 # under Wine and Xvfb, with the Open dialog and the message box driven through
 # the X server as a user would drive them (xdotool).
 #
-#   launcher_e2e.sh CASE LAUNCHER_EXE SERVER_DLL PROBE_EXE CLIENT_EXE WORK_DIR
+#   launcher_e2e.sh CASE LAUNCHER_EXE SERVER_DLL PROBE_EXE CLIENT_EXE WORK_DIR [MSI]
 #
 # CASE is one of:
 #   server_records        the server's own check: a client of known behaviour
@@ -20,6 +20,12 @@
 #   global_unavailable    the global object cannot be made: the launch goes on
 #                         without it, and its next use tries to make it again
 #   cancelled             the dialog is cancelled: exit 1, the server untouched
+#   installed             the Windows Installer package MSI: a silent install
+#                         (program file, Start-menu shortcut, Add/Remove
+#                         Programs entry), the installed program started
+#                         through its shortcut (its Open dialog, a cancel
+#                         exits 1), a silent removal that leaves nothing of
+#                         the product and removes nothing else
 #   accented              as present, for a workbook in a folder with accented
 #                         letters, chosen by typing only its (ASCII) name into
 #                         the dialog of a launcher started in that folder: the
@@ -35,6 +41,7 @@ server=$3
 probe=$4
 client=$5
 work=$6
+msi=${7:-}
 
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=../win32/wine_env.sh
@@ -79,8 +86,14 @@ rm -rf "$case_dir"
 mkdir -p "$case_dir"
 trap cleanup EXIT
 
-# A Unix path as Wine's Z: drive shows it.
+# A Unix path as Wine's Z: drive shows it, and a path of the prefix's C:
+# drive as a Unix path.
 windows_path() { printf 'Z:%s' "${1//\//\\}"; }
+wine_unix_path() {
+  local p=${1#[Cc]:}
+  p=${p%%,*}  # an icon location ends in ",index"
+  printf '%s/drive_c%s' "$WINEPREFIX" "${p//\\//}"
+}
 
 # Waits, at most $1 tenths of a second, until the command after it succeeds.
 wait_for() {
@@ -230,9 +243,20 @@ export SPC_SERVER_LOG
 SPC_SERVER_LOG=$(windows_path "$log")
 unset SPC_SERVER_FAIL SPC_SERVER_ACTIVE_WORKBOOK
 
-if [ "$case_name" != not_registered ]; then
-  "$WINE_BIN" regsvr32 /s "$(windows_path "$server")" </dev/null >/dev/null 2>&1 || { echo "regsvr32 failed" >&2; exit 1; }
-  "$WINE_BIN" reg query 'HKCR\CLSID\{00024500-0000-0000-C000-000000000046}\InprocServer32' /v ThreadingModel \
+# The machine type in a Windows program's PE header: 014c (x86) or 8664 (x64).
+pe_machine() {
+  local pe
+  pe=$(od -An -tu4 -j 60 -N 4 "$1" | tr -d ' ')
+  od -An -tx2 -j $((pe + 4)) -N 2 "$1" | tr -d ' '
+}
+
+if [ "$case_name" != not_registered ] && [ "$case_name" != installed ]; then
+  # A 32-bit server registers through the 32-bit regsvr32, in the 32-bit view
+  # of the registry, where a 32-bit launcher looks its classes up.
+  regsvr32='regsvr32' view=()
+  if [ "$(pe_machine "$server")" = 014c ]; then regsvr32='C:\windows\syswow64\regsvr32.exe' view=(/reg:32); fi
+  "$WINE_BIN" "$regsvr32" /s "$(windows_path "$server")" </dev/null >/dev/null 2>&1 || { echo "regsvr32 failed" >&2; exit 1; }
+  "$WINE_BIN" reg query 'HKCR\CLSID\{00024500-0000-0000-C000-000000000046}\InprocServer32' /v ThreadingModel "${view[@]}" \
     </dev/null >/dev/null 2>&1 || { echo "the application class did not register" >&2; exit 1; }
 fi
 
@@ -291,6 +315,69 @@ new_opened="new Workbook#5 by Workbooks#4.Open"
 new_active="new Workbook#6 by Global#1.ActiveWorkbook"
 call_active="call Global#1 slot=18 ActiveWorkbook -> $ok out=Workbook#6"
 call_macros="call Workbook#6 slot=101 RunAutoMacros which=1 lcid=1033 -> $ok"
+
+# ---------------------------------------------------------------- the package
+
+# A value of a registry key as `reg query` prints it; empty when absent.
+reg_value() {
+  "$WINE_BIN" reg query "$1" /v "$2" </dev/null 2>/dev/null | tr -d '\r' |
+    sed -n "s/^ *$2 \{1,\}REG_[A-Z_]* \{1,\}//p"
+}
+reg_key_exists() { "$WINE_BIN" reg query "$1" </dev/null >/dev/null 2>&1; }
+
+# A property of the package's own tables.
+msi_property() { msiinfo export "$msi" Property | tr -d '\r' | awk -F'\t' -v p="$1" '$1 == p { print $2 }'; }
+
+# A GUID as Windows Installer writes it into its registry keys: the first
+# three groups reversed, then each byte's two digits swapped.
+packed_guid() {
+  local g=${1//[\{\}-]/}
+  local out="" i
+  out+=$(rev <<<"${g:0:8}")$(rev <<<"${g:8:4}")$(rev <<<"${g:12:4}")
+  for ((i = 16; i < 32; i += 2)); do out+="${g:i+1:1}${g:i:1}"; done
+  echo "$out"
+}
+
+# Every file and folder of the prefix's C: drive, but Wine's own scratch space
+# and Windows Installer's cache folder (present on every Windows, made here by
+# the first install; what the install puts in it is listed).
+drive_listing() {
+  (cd "$WINEPREFIX/drive_c" && find . -mindepth 1 -printf '%p\n' |
+    grep -v -e '^\./windows/temp' -e '^\./users/[^/]*/Temp' -e '^\./windows/Installer$' | LC_ALL=C sort)
+}
+
+# What a Windows shortcut (.lnk) points at: its local base path, its working
+# folder and its icon location, one per line (the documented Shell Link
+# format: header, optional item list, link information, then the strings).
+lnk_fields() {
+  python3 - "$1" <<'PY'
+import struct, sys
+data = open(sys.argv[1], "rb").read()
+flags = struct.unpack_from("<I", data, 0x14)[0]
+at = 0x4C
+if flags & 0x01:  # HasLinkTargetIDList
+    at += 2 + struct.unpack_from("<H", data, at)[0]
+target = ""
+if flags & 0x02:  # HasLinkInfo
+    size, header, info_flags, _, base = struct.unpack_from("<5I", data, at)
+    if info_flags & 1:
+        end = data.index(b"\0", at + base)
+        target = data[at + base:end].decode("mbcs" if sys.platform == "win32" else "cp1252")
+    at += size
+unicode = bool(flags & 0x80)
+strings = {}
+for bit, name in ((0x04, "name"), (0x08, "relative"), (0x10, "workdir"), (0x20, "arguments"), (0x40, "icon")):
+    if flags & bit:
+        count = struct.unpack_from("<H", data, at)[0]
+        at += 2
+        width = 2 if unicode else 1
+        strings[name] = data[at:at + count * width].decode("utf-16-le" if unicode else "cp1252")
+        at += count * width
+print(target)
+print(strings.get("workdir", ""))
+print(strings.get("icon", ""))
+PY
+}
 
 # ---------------------------------------------------------------- the cases
 
@@ -428,6 +515,101 @@ call Application#1 slot=52 Workbooks -> $ok out=Workbooks#2
 new Workbook#3 by Workbooks#2.Open
 call Workbooks#2 slot=19 Open $(open_arguments "$present_path") -> $ok out=Workbook#3
 create Global -> 0x80004005"
+    ;;
+
+  installed)
+    [ -f "$msi" ] || { fail "no package given"; finish; }
+    product_code=$(msi_property ProductCode)
+    upgrade_code=$(msi_property UpgradeCode)
+    version=$(msi_property ProductVersion)
+    [ "$version" = 1.0.0 ] || fail "the package's version is '$version'"
+    # The package's platform decides the folders: an x86 package on 64-bit
+    # Windows goes into the 32-bit Program Files and the 32-bit registry view.
+    if msiinfo suminfo "$msi" | grep -q '^Template: x64;'; then
+      program_dir='C:\Program Files\plenavo' unix_dir="$WINEPREFIX/drive_c/Program Files/plenavo"
+      uninstall="HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\$product_code"
+      other_view="HKLM\\Software\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\$product_code"
+      runs=1
+      # A 32-bit Windows is refused with the product's own message.
+      msiinfo export "$msi" LaunchCondition | tr -d '\r' | grep -qx $'VersionNT64\tCe paquet est prévu pour Windows 64 bits.*' ||
+        fail "the x64 package has no launch condition for 64-bit Windows"
+    else
+      program_dir='C:\Program Files (x86)\plenavo' unix_dir="$WINEPREFIX/drive_c/Program Files (x86)/plenavo"
+      uninstall="HKLM\\Software\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\$product_code"
+      other_view="HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\$product_code"
+      runs=$WINE_RUNS_32BIT
+    fi
+    program="$program_dir\\spc-launcher.exe"
+    before=$(drive_listing)
+
+    "$WINE_BIN" msiexec /i "$(windows_path "$msi")" /qn </dev/null >"$case_dir/install.out" 2>&1 ||
+      { fail "msiexec /i /qn failed"; cat "$case_dir/install.out" >&2; finish; }
+
+    # The program file, byte for byte the one the package was built from.
+    cmp -s "$unix_dir/spc-launcher.exe" "$launcher" || fail "no '$program' identical to the built program"
+    # The Start-menu shortcut, named after the product, to the program, with
+    # the program's icon. (Windows Installer puts a per-machine shortcut in
+    # the Start menu of all users; Wine puts it in the installing user's.)
+    mapfile -t shortcuts < <(find "$WINEPREFIX/drive_c" -path '*/Start Menu/Programs/*' -iname '*.lnk' -newer "$msi")
+    if [ "${#shortcuts[@]}" -ne 1 ] || [ "$(basename "${shortcuts[0]}")" != plenavo.lnk ]; then
+      fail "expected one new Start-menu shortcut plenavo.lnk, found: ${shortcuts[*]:-none}"
+    else
+      shortcut=${shortcuts[0]}
+      mapfile -t fields < <(lnk_fields "$shortcut")
+      [ "${fields[0]}" = "$program" ] || fail "the shortcut points at '${fields[0]}', not '$program'"
+      [ "${fields[1]%\\}" = "$program_dir" ] || fail "the shortcut starts in '${fields[1]}', not '$program_dir'"
+      icon=${fields[2]}
+      [ -n "$icon" ] && cmp -s "$(wine_unix_path "$icon")" "$here/../../assets/launcher.ico" ||
+        fail "the shortcut's icon '$icon' is not the launcher icon"
+    fi
+    # The Add/Remove Programs entry, in the registry view of the package's
+    # platform only.
+    reg_key_exists "$uninstall" || fail "no Add/Remove Programs key $uninstall"
+    ! reg_key_exists "$other_view" || fail "an Add/Remove Programs key in the other registry view: $other_view"
+    [ "$(reg_value "$uninstall" DisplayName)" = plenavo ] || fail "DisplayName is '$(reg_value "$uninstall" DisplayName)'"
+    [ "$(reg_value "$uninstall" DisplayVersion)" = 1.0.0 ] || fail "DisplayVersion is '$(reg_value "$uninstall" DisplayVersion)'"
+    [ "$(reg_value "$uninstall" Publisher)" = "${SPC_E2E_PUBLISHER:-}" ] ||
+      fail "Publisher is '$(reg_value "$uninstall" Publisher)', expected '${SPC_E2E_PUBLISHER:-}'"
+    # Add/Remove Programs shows an installed package's icon from its product
+    # registration, which Windows Installer keeps in its cache folder.
+    product_icon=$(reg_value "HKLM\\Software\\Classes\\Installer\\Products\\$(packed_guid "$product_code")" ProductIcon)
+    [ -n "$product_icon" ] && cmp -s "$(wine_unix_path "$product_icon")" "$here/../../assets/launcher.ico" ||
+      fail "the product's icon '$product_icon' is not the launcher icon"
+
+    # The installed program, started as the Start menu starts it: the
+    # shortcut's target, in the shortcut's working folder (Wine's `start`
+    # does not wait for a program started through a shortcut, so the exit
+    # status could not be seen). Its Open dialog by its exact title, then a
+    # cancel.
+    if [ "$runs" = 1 ] && [ -n "${shortcut:-}" ]; then
+      (cd "$unix_dir" && exec "$WINE_BIN" "${fields[0]}" </dev/null >"$case_dir/launcher.out" 2>&1) &
+      launcher_pid=$!
+      xw=$(x_window 'cartes S\.P\.C\. \.\.\.$')
+      if [ -z "$xw" ] || [ -z "$(probe_window "$dialog_title")" ]; then
+        fail "the installed program showed no Open dialog titled '$dialog_title'"
+      else
+        focus "$xw" && xdotool key Escape
+      fi
+      expect_status 1
+    else
+      echo "installed: this machine cannot run 32-bit Windows programs; the installed program is not started"
+    fi
+
+    "$WINE_BIN" msiexec /x "$(windows_path "$msi")" /qn </dev/null >"$case_dir/remove.out" 2>&1 ||
+      { fail "msiexec /x /qn failed"; cat "$case_dir/remove.out" >&2; }
+    ! reg_key_exists "$uninstall" || fail "the Add/Remove Programs key is left after the removal"
+    # Every file, folder and shortcut gone, and nothing else touched.
+    after=$(drive_listing)
+    if [ "$before" != "$after" ]; then
+      fail "the removal did not give back the C: drive as it was before the install"
+      diff <(echo "$before") <(echo "$after") >&2
+    fi
+    # No registry value or key of the product left: its codes, as written
+    # plainly and as Windows Installer packs them, and its name.
+    wine_session_stop
+    leftovers=$(grep -i -F -e "$product_code" -e "$(packed_guid "$product_code")" -e "$upgrade_code" \
+      -e "$(packed_guid "$upgrade_code")" -e 'plenavo' "$WINEPREFIX"/*.reg)
+    [ -z "$leftovers" ] || fail "registry entries of the product are left: $leftovers"
     ;;
 
   cancelled)
