@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Benchmark of the LibreOffice backend: time from the choice in the Open
 # dialog (the Return that confirms it) until the workbook's window is shown
-# and its Auto_Open has run, for the launcher opening protected.xls, against
+# and its Auto_Open has run, for the launcher opening protected.xls (RC4
+# CryptoAPI) and protected-rc4.xls (Office 97/2000 RC4), against
 # `soffice --calc` opening the unprotected copy directly (with the profile's
 # macro security at its lowest, so that the office runs Auto_Open itself).
 # Both are timed cold (no office running; the profile already made) and with
@@ -59,11 +60,12 @@ wait_done() {  # wait_done NAME: up to 180 s
 }
 
 n=0
-# Times one launcher run on a fresh copy of protected.xls; prints ms.
+# Times one launcher run on a fresh copy of the fixture $1 (protected.xls
+# unless given); prints ms.
 time_launcher() {
   n=$((n + 1))
   local name="carte-$n.xls" start end pid
-  cp "$fixtures/protected.xls" "$work/books/$name"
+  cp "$fixtures/${1:-protected.xls}" "$work/books/$name"
   rm -f "$log"
   "$launcher" &
   pid=$!
@@ -98,10 +100,12 @@ xcu="$home/.config/libreoffice/4/user/registrymodifications.xcu"
 [ -f "$xcu" ] || { echo "no profile at $xcu" >&2; exit 1; }
 sed -i 's#</oor:items>#<item oor:path="/org.openoffice.Office.Common/Security/Scripting"><prop oor:name="MacroSecurityLevel" oor:op="fuse"><value>0</value></prop></item>\n</oor:items>#' "$xcu"
 
-: >"$work/cold_launcher"; : >"$work/cold_office"; : >"$work/warm_launcher"; : >"$work/warm_office"
+series="launcher launcher_rc4 office"
+for mode in cold warm; do for s in $series; do : >"$work/${mode}_$s"; done; done
 load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 for round in $(seq "$rounds"); do
   end_offices; time_launcher >>"$work/cold_launcher"
+  end_offices; time_launcher protected-rc4.xls >>"$work/cold_launcher_rc4"
   end_offices; time_office >>"$work/cold_office"
   echo "cold round $round/$rounds done" >&2
 done
@@ -111,6 +115,7 @@ end_offices
 time_launcher >/dev/null
 for round in $(seq "$rounds"); do
   time_launcher >>"$work/warm_launcher"
+  time_launcher protected-rc4.xls >>"$work/warm_launcher_rc4"
   time_office >>"$work/warm_office"
   echo "warm round $round/$rounds done" >&2
 done
@@ -119,10 +124,12 @@ median() {
   grep -v timeout "$1" | sort -n | awk '{ v[NR] = $1 } END { if (NR == 0) print "n/a"; else if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
 echo "load average before: $load_before; after: $(cut -d' ' -f1-3 /proc/loadavg)"
-printf '%-8s %18s %18s %8s\n' "medians" "launcher (ms)" "soffice --calc" "ratio"
+ratio() { awk -v l="$1" -v o="$2" 'BEGIN { if (o > 0) printf "%.2f", l / o; else print "n/a" }'; }
+printf '%-6s %15s %15s %15s %8s %8s\n' "medians" "CryptoAPI (ms)" "97/2000 (ms)" "soffice --calc" "ratio" "ratio"
 for mode in cold warm; do
   l=$(median "$work/${mode}_launcher")
+  r=$(median "$work/${mode}_launcher_rc4")
   o=$(median "$work/${mode}_office")
-  printf '%-8s %18s %18s %8s\n' "$mode" "$l" "$o" "$(awk -v l="$l" -v o="$o" 'BEGIN { if (o > 0) printf "%.2f", l / o; else print "n/a" }')"
+  printf '%-7s %15s %15s %15s %8s %8s\n' "$mode" "$l" "$r" "$o" "$(ratio "$l" "$o")" "$(ratio "$r" "$o")"
 done
-for f in cold_launcher cold_office warm_launcher warm_office; do echo "$f: $(tr '\n' ' ' <"$work/$f")"; done
+for mode in cold warm; do for s in $series; do echo "${mode}_$s: $(tr '\n' ' ' <"$work/${mode}_$s")"; done; done

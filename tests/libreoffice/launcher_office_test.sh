@@ -6,14 +6,20 @@
 #  1. protected.xls: the launcher starts the office, exits 0, and leaves the
 #     office with the workbook open and visible; Workbook_Open and Auto_Open
 #     each ran once, and still once after a pause. The password is in no
-#     process's command line or environment.
-#  2. another password, a corrupt file, a stale lock: each ends within
-#     seconds with the launcher's message and status 4, and the office shows
-#     no dialog.
-#  3. no soffice on the PATH (and no office running for that profile): the
+#     process's command line or environment. The same for protected-rc4.xls,
+#     in the Office 97/2000 compatible RC4 scheme, in the office that runs.
+#  2. another password (in either scheme), a corrupt file, a stale lock: each
+#     ends within seconds with the launcher's message and status 4, and the
+#     office shows no dialog.
+#  3. commandbar.xls, whose Auto_Open builds a command bar, which this office
+#     cannot do: the office's error box for that statement, closed by the
+#     user; then the launcher exits 0 with the workbook in front and no Basic
+#     IDE left open.
+#  4. no soffice on the PATH (and no office running for that profile): the
 #     launcher's message and status 3, within seconds.
 #
-# Every office started here is ended by pid (found by its HOME) on exit.
+# Every office started here is ended by pid (found by its HOME) on exit, and
+# the pipe sockets it bound are removed.
 #
 # Usage: launcher_office_test.sh path/to/spc-launcher FIXTURE_DIR
 set -uo pipefail
@@ -23,7 +29,7 @@ fixtures=$2
 for tool in Xvfb xdotool soffice; do
   command -v "$tool" >/dev/null || { echo "missing tool: $tool" >&2; exit 1; }
 done
-for f in protected other-password corrupt; do
+for f in protected protected-rc4 other-password other-password-rc4 corrupt commandbar; do
   [ -f "$fixtures/$f.xls" ] || { echo "missing fixture: $fixtures/$f.xls" >&2; exit 1; }
 done
 
@@ -36,21 +42,8 @@ mkdir -p "$home" "$work/runtime" "$work/books" "$work/no-office-path"
 chmod 700 "$work/runtime"
 xvfb_pid=
 
-# Processes whose environment holds HOME=$1: the offices of that profile.
-pids_with_home() {
-  local p
-  for p in /proc/[0-9]*; do
-    { tr '\0' '\n' <"$p/environ"; } 2>/dev/null | grep -qxF "HOME=$1" && echo "${p#/proc/}"
-  done
-}
-end_offices() {
-  local tries=50 p
-  while [ -n "$(pids_with_home "$home")" ] && [ $tries -gt 0 ]; do
-    for p in $(pids_with_home "$home"); do kill -9 "$p" 2>/dev/null; done
-    sleep 0.1
-    tries=$((tries - 1))
-  done
-}
+source "$(dirname "${BASH_SOURCE[0]}")/../lib/offices.sh"
+end_offices() { end_offices_of "$home"; }
 cleanup() {
   [ -n "${launcher_pid:-}" ] && kill -9 "$launcher_pid" 2>/dev/null
   end_offices
@@ -133,12 +126,12 @@ xvfb_pid=$!
 # However this script ends (even killed at a timeout), a helper in a session
 # of its own then ends the offices of this home, the X server and the folder.
 setsid -f bash -c '
+  source "$5"
   while kill -0 "$1" 2>/dev/null; do sleep 1; done
-  for p in /proc/[0-9]*; do
-    { tr "\0" "\n" <"$p/environ"; } 2>/dev/null | grep -qxF "HOME=$2" && kill -9 "${p#/proc/}" 2>/dev/null
-  done
+  end_offices_of "$2"
   grep -qa Xvfb "/proc/$3/cmdline" 2>/dev/null && kill "$3"
-  rm -rf "$4"' reaper $$ "$home" "$xvfb_pid" "$work" </dev/null >/dev/null 2>&1
+  rm -rf "$4"' reaper $$ "$home" "$xvfb_pid" "$work" "$(dirname "${BASH_SOURCE[0]}")/../lib/offices.sh" \
+  </dev/null >/dev/null 2>&1
 wait_for 100 grep -q . "$work/display" || { echo "Xvfb did not start" >&2; exit 1; }
 export DISPLAY=":$(head -n 1 "$work/display")"
 export HOME="$home" XDG_RUNTIME_DIR="$work/runtime" SPC_MACRO_LOG="$log"
@@ -159,13 +152,26 @@ if launch "$work/books/protected.xls"; then
   check "password shown by no process" "" "$(password_shown)"
 fi
 
+# The same workbook in the Office 97/2000 compatible RC4 scheme, in the
+# office that now runs.
+rm -f "$log"
+cp "$fixtures/protected-rc4.xls" "$work/books/protected-rc4.xls"
+if launch "$work/books/protected-rc4.xls"; then
+  wait_exit 600
+  check "protected-rc4: exit status" "0" "$status"
+  check "protected-rc4: macros run by the open" "Workbook_Open Auto_Open" "$(tr '\n' ' ' <"$log" 2>/dev/null | sed 's/ $//')"
+  check "protected-rc4: workbook visible" "yes" "$(visible '^protected-rc4\.xls - LibreOffice Calc$' >/dev/null && echo yes || echo no)"
+  check "protected-rc4: no office dialog" "" "$(office_dialogs)"
+fi
+
 # 2. Workbooks the office cannot open, in the office that now runs.
 cp "$fixtures/other-password.xls" "$work/books/other-password.xls"
+cp "$fixtures/other-password-rc4.xls" "$work/books/other-password-rc4.xls"
 cp "$fixtures/corrupt.xls" "$work/books/corrupt.xls"
 cp "$fixtures/protected.xls" "$work/books/locked.xls"
 printf '%s' "Quelqu'un d'autre,autre,poste-atelier,01.12.2026 08:00,file:///home/autre/.config/libreoffice/4;" \
   >"$work/books/.~lock.locked.xls#"
-for book in other-password corrupt locked; do
+for book in other-password other-password-rc4 corrupt locked; do
   rm -f "$log"
   if launch "$work/books/$book.xls"; then
     dismiss_message 300
@@ -176,9 +182,37 @@ for book in other-password corrupt locked; do
   fi
 done
 check "protected.xls still open" "yes" "$(visible '^protected\.xls - LibreOffice Calc$' >/dev/null && echo yes || echo no)"
+
+# 3. An Auto_Open that builds a command bar. The office stops the macro at
+# CommandBars.Add with its error box; once the user has closed it, the
+# launcher ends, leaving the workbook in front rather than the Basic IDE at
+# the failing line.
+rm -f "$log"
+cp "$fixtures/commandbar.xls" "$work/books/commandbar.xls"
+if launch "$work/books/commandbar.xls"; then
+  # The office's error box stands over the Basic IDE it opened at the line.
+  error_boxes() { office_dialogs | grep -v ' - LibreOffice Basic$'; }
+  if wait_for 300 error_boxes; then
+    check "commandbar: the office's error box, alone" "1" "$(error_boxes | wc -l)"
+    check "commandbar: the launcher waits for it" "running" "$(launcher_ended && echo ended || echo running)"
+    box=$(xdotool search --onlyvisible --name "^$(error_boxes | head -n 1)\$" | tail -n 1)
+    xdotool windowfocus --sync "$box" 2>/dev/null
+    xdotool key Return
+  else
+    fail "commandbar: the office showed no error box"
+  fi
+  wait_exit 300
+  check "commandbar: exit status" "0" "$status"
+  check "commandbar: macros, up to the command bar" "Workbook_Open Auto_Open Auto_Open command bar" \
+    "$(tr '\n' ' ' <"$log" 2>/dev/null | sed 's/ $//')"
+  check "commandbar: no Basic IDE left" "" "$(xdotool search --onlyvisible --name 'LibreOffice Basic$' 2>/dev/null)"
+  check "commandbar: no office dialog left" "" "$(office_dialogs)"
+  check "commandbar: the workbook in front" "commandbar.xls - LibreOffice Calc" \
+    "$(xdotool getwindowname "$(xdotool getwindowfocus)" 2>/dev/null)"
+fi
 end_offices
 
-# 3. No office to start: a fresh profile and no soffice on the PATH.
+# 4. No office to start: a fresh profile and no soffice on the PATH.
 mkdir -p "$work/home2"
 if launch "$work/books/protected.xls" HOME="$work/home2" PATH="$work/no-office-path"; then
   dismiss_message 300
