@@ -145,8 +145,11 @@ std::vector<std::string> ImportedDlls(const Bytes& pe) {
   const std::uint32_t sections = U16(pe, nt + 6);
   const std::uint32_t optionalSize = U16(pe, nt + 20);
   const std::size_t optional = nt + 24;
-  if (U16(pe, optional) != 0x20B) return names;  // PE32+
-  const std::uint32_t importRva = U32(pe, optional + 112 + 8);
+  // The data directories follow the optional header's fixed part: 96 bytes
+  // in a 32-bit program (PE32), 112 in a 64-bit one (PE32+).
+  const std::uint16_t magic = U16(pe, optional);
+  if (magic != 0x10B && magic != 0x20B) return names;
+  const std::uint32_t importRva = U32(pe, optional + (magic == 0x10B ? 96 : 112) + 8);
   auto toOffset = [&](std::uint32_t rva) -> std::size_t {
     for (std::uint32_t i = 0; i < sections; ++i) {
       const std::size_t s = optional + optionalSize + i * 40;
@@ -165,7 +168,11 @@ std::vector<std::string> ImportedDlls(const Bytes& pe) {
 }
 
 TEST(Program, ImportsOnlySystemDlls) {
-  const std::vector<std::string> dlls = ImportedDlls(ReadFile(SPC_LAUNCHER_EXE));
+  const Bytes pe = ReadFile(SPC_LAUNCHER_EXE);
+  // Built for the machine this test is built for: x86 or x64.
+  const std::uint32_t machine = sizeof(void*) == 4 ? 0x14C : 0x8664;
+  EXPECT_EQ(U16(pe, U32(pe, 0x3C) + 4), machine);
+  const std::vector<std::string> dlls = ImportedDlls(pe);
   ASSERT_FALSE(dlls.empty());
   for (std::string dll : dlls) {
     for (char& c : dll) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
