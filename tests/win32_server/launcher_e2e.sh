@@ -3,7 +3,7 @@
 # under Wine and Xvfb, with the Open dialog and the message box driven through
 # the X server as a user would drive them (xdotool).
 #
-#   launcher_e2e.sh CASE LAUNCHER_EXE SERVER_DLL PROBE_EXE CLIENT_EXE WORK_DIR [MSI]
+#   launcher_e2e.sh CASE LAUNCHER_EXE SERVER_DLL PROBE_EXE CLIENT_EXE WORK_DIR [MSI LATER_MSI]
 #
 # CASE is one of:
 #   server_records        the server's own check: a client of known behaviour
@@ -24,8 +24,10 @@
 #                         (program file, Start-menu shortcut, Add/Remove
 #                         Programs entry), the installed program started
 #                         through its shortcut (its Open dialog, a cancel
-#                         exits 1), a silent removal that leaves nothing of
-#                         the product and removes nothing else
+#                         exits 1), LATER_MSI (the same product, a later
+#                         version) installed over it, and a silent removal
+#                         that leaves nothing of the product and removes
+#                         nothing else
 #   accented              as present, for a workbook in a folder with accented
 #                         letters, chosen by typing only its (ASCII) name into
 #                         the dialog of a launcher started in that folder: the
@@ -42,6 +44,7 @@ probe=$4
 client=$5
 work=$6
 msi=${7:-}
+later_msi=${8:-}
 
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=../win32/wine_env.sh
@@ -326,7 +329,7 @@ reg_value() {
 reg_key_exists() { "$WINE_BIN" reg query "$1" </dev/null >/dev/null 2>&1; }
 
 # A property of the package's own tables.
-msi_property() { msiinfo export "$msi" Property | tr -d '\r' | awk -F'\t' -v p="$1" '$1 == p { print $2 }'; }
+msi_property() { msiinfo export "${2:-$msi}" Property | tr -d '\r' | awk -F'\t' -v p="$1" '$1 == p { print $2 }'; }
 
 # A GUID as Windows Installer writes it into its registry keys: the first
 # three groups reversed, then each byte's two digits swapped.
@@ -595,7 +598,24 @@ create Global -> 0x80004005"
       echo "installed: this machine cannot run 32-bit Windows programs; the installed program is not started"
     fi
 
-    "$WINE_BIN" msiexec /x "$(windows_path "$msi")" /qn </dev/null >"$case_dir/remove.out" 2>&1 ||
+    # A later version with the same upgrade code replaces this one: one
+    # product, one shortcut, the later version's entry alone.
+    installed_msi=$msi
+    if [ -f "$later_msi" ]; then
+      later_code=$(msi_property ProductCode "$later_msi")
+      [ "$(msi_property UpgradeCode "$later_msi")" = "$upgrade_code" ] || fail "the later package has another upgrade code"
+      "$WINE_BIN" msiexec /i "$(windows_path "$later_msi")" /qn </dev/null >"$case_dir/upgrade.out" 2>&1 ||
+        { fail "msiexec /i /qn of the later version failed"; cat "$case_dir/upgrade.out" >&2; }
+      ! reg_key_exists "$uninstall" || fail "the first version's Add/Remove Programs entry is left after the upgrade"
+      later_uninstall=${uninstall/$product_code/$later_code}
+      [ "$(reg_value "$later_uninstall" DisplayVersion)" = 1.0.1 ] || fail "no Add/Remove Programs entry for version 1.0.1"
+      cmp -s "$unix_dir/spc-launcher.exe" "$launcher" || fail "no program file after the upgrade"
+      mapfile -t shortcuts < <(find "$WINEPREFIX/drive_c" -path '*/Start Menu/Programs/*' -iname '*.lnk' -newer "$msi")
+      [ "${#shortcuts[@]}" -eq 1 ] || fail "after the upgrade, Start-menu shortcuts: ${shortcuts[*]:-none}"
+      installed_msi=$later_msi uninstall=$later_uninstall
+    fi
+
+    "$WINE_BIN" msiexec /x "$(windows_path "$installed_msi")" /qn </dev/null >"$case_dir/remove.out" 2>&1 ||
       { fail "msiexec /x /qn failed"; cat "$case_dir/remove.out" >&2; }
     ! reg_key_exists "$uninstall" || fail "the Add/Remove Programs key is left after the removal"
     # Every file, folder and shortcut gone, and nothing else touched.
@@ -607,8 +627,10 @@ create Global -> 0x80004005"
     # No registry value or key of the product left: its codes, as written
     # plainly and as Windows Installer packs them, and its name.
     wine_session_stop
-    leftovers=$(grep -i -F -e "$product_code" -e "$(packed_guid "$product_code")" -e "$upgrade_code" \
-      -e "$(packed_guid "$upgrade_code")" -e 'plenavo' "$WINEPREFIX"/*.reg)
+    codes=("$product_code" "$upgrade_code" ${later_code:+"$later_code"})
+    patterns=(-e plenavo)
+    for code in "${codes[@]}"; do patterns+=(-e "$code" -e "$(packed_guid "$code")"); done
+    leftovers=$(grep -i -F "${patterns[@]}" "$WINEPREFIX"/*.reg)
     [ -z "$leftovers" ] || fail "registry entries of the product are left: $leftovers"
     ;;
 
