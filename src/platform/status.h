@@ -2,9 +2,11 @@
 //
 // A status carries a 32-bit code in the Windows HRESULT convention (negative
 // means failure), so the Windows backend hands its codes through unchanged and
-// the other backends pick the nearest code. Nothing here throws.
+// the other backends pick the nearest code. Nothing here throws: using the
+// value of a failed Expected is a programming error, caught by an assertion.
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 #include <utility>
 #include <variant>
@@ -44,26 +46,46 @@ inline constexpr std::int32_t kNotImplemented = static_cast<std::int32_t>(0x8000
 inline constexpr std::int32_t kMemberNotFound = static_cast<std::int32_t>(0x80020003);  // DISP_E_MEMBERNOTFOUND
 }  // namespace code
 
-inline constexpr Status kOk{code::kOk};
+// Success, of a type of its own: it converts to a Status wherever one is
+// returned, but an Expected, which holds a value or a failure, cannot be made
+// from it.
+struct Success {
+  constexpr operator Status() const { return Status(code::kOk); }  // NOLINT: implicit by design
+};
+inline constexpr Success kOk{};
 
 // A value or the status of the failure that prevented it.
 template <class T>
 class [[nodiscard]] Expected {
  public:
   Expected(T value) : state_(std::in_place_index<0>, std::move(value)) {}  // NOLINT: implicit by design
-  Expected(Status failure) : state_(std::in_place_index<1>, failure.ok() ? Status(code::kFail) : failure) {}  // NOLINT
+  // A failure. A success status here is a programming error; it is still
+  // kept a failure, since there is no value to give.
+  Expected(Status failure) : state_(std::in_place_index<1>, failure.ok() ? Status(code::kFail) : failure) {  // NOLINT
+    assert(!failure.ok() && "an Expected is made from a value or a failure");
+  }
+  Expected(Success) = delete;
 
   bool ok() const { return state_.index() == 0; }
   explicit operator bool() const { return ok(); }
-  Status status() const { return ok() ? kOk : std::get<1>(state_); }
+  Status status() const { return ok() ? Status(kOk) : *std::get_if<1>(&state_); }
 
-  T& operator*() & { return std::get<0>(state_); }
-  const T& operator*() const& { return std::get<0>(state_); }
-  T&& operator*() && { return std::get<0>(std::move(state_)); }
-  T* operator->() { return &std::get<0>(state_); }
-  const T* operator->() const { return &std::get<0>(state_); }
+  T& operator*() & { return *Value(); }
+  const T& operator*() const& { return *Value(); }
+  T&& operator*() && { return std::move(*Value()); }
+  T* operator->() { return Value(); }
+  const T* operator->() const { return Value(); }
 
  private:
+  T* Value() {
+    assert(ok() && "the value of a failed Expected");
+    return std::get_if<0>(&state_);
+  }
+  const T* Value() const {
+    assert(ok() && "the value of a failed Expected");
+    return std::get_if<0>(&state_);
+  }
+
   std::variant<T, Status> state_;
 };
 

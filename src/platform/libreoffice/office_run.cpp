@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <thread>
 
+#include "platform/diagnostics.h"
 #include "platform/libreoffice/office_pipe.h"
 #include "platform/libreoffice/office_process.h"
 
@@ -14,9 +15,12 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// How often a starting office is asked whether it answers: a few times a
-// second, so that waiting costs next to nothing.
-constexpr std::chrono::milliseconds kPollInterval{250};
+// How often the pipe's socket is looked at while the office starts: a look
+// is one lstat, which costs next to nothing.
+constexpr std::chrono::milliseconds kLookInterval{20};
+// How often a connection is attempted once the socket is there: a few times
+// a second at most, whatever answers there.
+constexpr std::chrono::milliseconds kAttemptInterval{250};
 // How long an office asked to end may take before it is made to.
 constexpr std::chrono::seconds kEndTimeout{10};
 
@@ -67,7 +71,7 @@ Expected<std::shared_ptr<OfficeSession>> OfficeRun::Connect() {
     Expected<pid_t> started = StartDetached(options_.soffice, OfficeArguments(pipe_));
     if (!started) {
       gaveUp_ = true;
-      return started.status();
+      return ReportFailure("starting the office", started.status(), options_.soffice + " cannot be run");
     }
     started_ = *started;
     deadline_ = Clock::now() + options_.startTimeout;
@@ -76,11 +80,17 @@ Expected<std::shared_ptr<OfficeSession>> OfficeRun::Connect() {
 }
 
 Expected<std::shared_ptr<OfficeSession>> OfficeRun::WaitForStartedOffice() {
+  // The first attempt as soon as the office's socket appears, the next ones
+  // spaced out.
+  Clock::time_point next_attempt = Clock::now();
   while (Clock::now() < *deadline_) {
-    std::this_thread::sleep_for(std::min<Clock::duration>(kPollInterval, *deadline_ - Clock::now()));
-    if (Expected<std::shared_ptr<OfficeSession>> session = OfficeSession::Connect(pipe_)) {
-      session_ = *session;
-      return session;
+    std::this_thread::sleep_for(std::min<Clock::duration>(kLookInterval, *deadline_ - Clock::now()));
+    if (Clock::now() >= next_attempt && CheckPipe(pipe_) == PipeState::kOwn) {
+      next_attempt = Clock::now() + kAttemptInterval;
+      if (Expected<std::shared_ptr<OfficeSession>> session = OfficeSession::Connect(pipe_)) {
+        session_ = *session;
+        return session;
+      }
     }
     if (startedIsOffice_) {
       switch (PollChild(*started_)) {
@@ -93,7 +103,8 @@ Expected<std::shared_ptr<OfficeSession>> OfficeRun::WaitForStartedOffice() {
             return session;
           }
           GiveUp();
-          return Status(code::kClassNotRegistered);
+          return ReportFailure("starting the office", Status(code::kClassNotRegistered),
+                               options_.soffice + " ended before it answered");
         case ChildState::kExitedOk:
           // Handed over to an office that already runs: it answers soon or
           // not at all.
@@ -104,7 +115,8 @@ Expected<std::shared_ptr<OfficeSession>> OfficeRun::WaitForStartedOffice() {
     }
   }
   GiveUp();
-  return Status(code::kClassNotRegistered);
+  return ReportFailure("starting the office", Status(code::kClassNotRegistered),
+                       "no answer on the pipe " + pipe_ + " in time");
 }
 
 void OfficeRun::GiveUp() {

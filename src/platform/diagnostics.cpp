@@ -1,0 +1,31 @@
+#include "platform/diagnostics.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace spc {
+
+bool DiagnosticsOn() {
+  static const bool on = [] {
+    const char* value = std::getenv("SPC_LAUNCHER_DEBUG");
+    return value != nullptr && std::strcmp(value, "1") == 0;
+  }();
+  return on;
+}
+
+Status ReportFailure(std::string_view call, Status status, std::string_view detail) {
+  if (DiagnosticsOn()) {
+    std::string line = "spc-launcher: " + std::string(call) + " failed: ";
+    char code[16];
+    std::snprintf(code, sizeof code, "0x%08X", static_cast<unsigned>(status.code()));
+    line += code;
+    if (!detail.empty()) line += ": " + std::string(detail);
+    line += '\n';
+    std::fputs(line.c_str(), stderr);
+  }
+  return status;
+}
+
+}  // namespace spc

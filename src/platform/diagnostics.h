@@ -1,0 +1,21 @@
+// Diagnostics for whoever looks into a failed run: with SPC_LAUNCHER_DEBUG=1
+// in the environment, each failed platform call writes one line to standard
+// error, naming the call, its status and what the platform said. Silent
+// otherwise; the launcher's behaviour is the same either way.
+#pragma once
+
+#include <string_view>
+
+#include "platform/status.h"
+
+namespace spc {
+
+// Whether SPC_LAUNCHER_DEBUG=1 was set when the process started.
+bool DiagnosticsOn();
+
+// Writes "spc-launcher: CALL failed: 0xSTATUS: DETAIL" when diagnostics are
+// on, and returns the status, so that a failure is reported where it is
+// returned: `return ReportFailure("Workbooks.Open", Status(code::kFail), message);`
+Status ReportFailure(std::string_view call, Status status, std::string_view detail = {});
+
+}  // namespace spc

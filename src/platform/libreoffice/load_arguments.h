@@ -1,0 +1,26 @@
+// What the office is told when it loads a workbook for the launcher.
+#pragma once
+
+#include <com/sun/star/beans/PropertyValue.hpp>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace spc::libreoffice {
+
+struct LoadRequest {
+  std::u16string filename;  // as the launcher was given it
+  std::optional<std::u16string> password;
+  bool hidden = false;
+  // Alerts off: every question the office would ask is answered "abort".
+  bool alerts = true;
+};
+
+// The load arguments: macro execution off (the launcher runs the workbook's
+// macros itself), hidden or not, the aborting interaction handler when
+// alerts are off, and the password in the form the office accepts for the
+// file's encryption.
+std::vector<css::beans::PropertyValue> LoadArguments(const LoadRequest& request);
+
+}  // namespace spc::libreoffice
