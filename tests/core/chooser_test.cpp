@@ -107,7 +107,10 @@ INSTANTIATE_TEST_SUITE_P(
         ChooserFailure{"Dialog.Get 1", 2, u"/w/a.xls", true, u"", Outcome::kFileAbsent},
         ChooserFailure{"SetCaption Label1", 1, u"/w/a.xls", true, u"", Outcome::kFileAbsent},
         ChooserFailure{"SetVisible Label1", 2, u"/w/a.xls", true, u"/w/a.xls", Outcome::kFileAbsent},
-        ChooserFailure{"Get Label1.Width", 2, u"/w/a.xls", true, u"/w/a.xls", Outcome::kFileAbsent}));
+        ChooserFailure{"Get Label1.Width", 2, u"/w/a.xls", true, u"/w/a.xls", Outcome::kFileAbsent}),
+    [](const ::testing::TestParamInfo<ChooserFailure>& info) {
+      return RowName(info.index, std::string(info.param.member) + " " + std::to_string(info.param.occurrence));
+    });
 
 TEST(Chooser, AFailedSettingStillOpensTheDialogWithTheOthers) {
   RecordingPlatform p;

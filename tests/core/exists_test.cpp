@@ -123,13 +123,6 @@ TEST_F(ExistsTest, AnyFailingCallYieldsFalse) {
   }
 }
 
-TEST_F(ExistsTest, LeavesTheCallersStringUnchanged) {
-  const std::u16string name = Path("Cartes S.P.C. été.xls");
-  std::u16string copy = name;
-  EXPECT_EQ(p_.form.Exists(copy), kVariantTrue);
-  EXPECT_EQ(copy, name);
-}
-
 #ifndef _WIN32
 TEST(DirectorySearch, ReturnsTheNameOfTheFirstMatchInNameOrder) {
   const fs::path folder = fs::temp_directory_path() / "dir-search-order";

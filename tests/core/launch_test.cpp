@@ -164,7 +164,10 @@ INSTANTIATE_TEST_SUITE_P(
         LaunchFailure{"Global.ActiveWorkbook", 1, true, {"UnloadWindow"}, {"ActiveWorkbook.RunAutoMacros"},
                       Outcome::kHandedOver},
         LaunchFailure{"ActiveWorkbook.RunAutoMacros", 1, true, {"Release ActiveWorkbook", "UnloadWindow"}, {},
-                      Outcome::kHandedOver}));
+                      Outcome::kHandedOver}),
+    [](const ::testing::TestParamInfo<LaunchFailure>& info) {
+      return RowName(info.index, std::string(info.param.member) + " " + std::to_string(info.param.occurrence));
+    });
 
 TEST(Launch, GlobalObjectThatCannotBeMadeTwiceSkipsTheMacrosAndUnloads) {
   Launch run;

@@ -65,7 +65,11 @@ INSTANTIATE_TEST_SUITE_P(Screens, LayoutTest,
                                                        {kPicture3, 15705, 1440},
                                                        {kPicture1, 1920, 11385},
                                                        {kPicture4, 15705, 11385},
-                                                       {kPicture5, 8812.5, 6412.5}}}));
+                                                       {kPicture5, 8812.5, 6412.5}}}),
+                         [](const ::testing::TestParamInfo<LayoutCase>& info) {
+                           return "twips_" + std::to_string(static_cast<int>(info.param.screenWidth)) + "x" +
+                                  std::to_string(static_cast<int>(info.param.screenHeight));
+                         });
 
 TEST(Layout, RunsTheStatementsInOrderAndShowsTheWindowWithTheLabelHidden) {
   RecordingPlatform p;
@@ -193,7 +197,10 @@ INSTANTIATE_TEST_SUITE_P(
         LayoutFailure{"Get Picture2.Height", 2, kPicture4, kTop, 2640, "ScreenWidth"},
         LayoutFailure{"Get Picture5.Width", 1, kPicture5, kLeft, 1080, "ScreenHeight"},
         LayoutFailure{"Set Picture5.Top", 1, kPicture5, kTop, 4080, "LoadWindow"},
-        LayoutFailure{"LoadWindow", 1, kForm3, kWidth, 15360, "SetVisible Form3 -1"}));
+        LayoutFailure{"LoadWindow", 1, kForm3, kWidth, 15360, "SetVisible Form3 -1"}),
+    [](const ::testing::TestParamInfo<LayoutFailure>& info) {
+      return RowName(info.index, std::string(info.param.member) + " " + std::to_string(info.param.occurrence));
+    });
 
 TEST(Layout, FailedHideOfTheLabelAndFailedShowOfTheWindowAreAbsorbed) {
   {
@@ -234,7 +241,12 @@ TEST_P(ArithmeticFailureTest, LeavesEveryPropertyComputedFromTheHeightUntouched)
 INSTANTIATE_TEST_SUITE_P(Heights, ArithmeticFailureTest,
                          ::testing::Values(std::numeric_limits<float>::quiet_NaN(),
                                            std::numeric_limits<float>::infinity(),
-                                           -std::numeric_limits<float>::infinity()));
+                                           -std::numeric_limits<float>::infinity()),
+                         [](const ::testing::TestParamInfo<float>& info) {
+                           return std::isnan(info.param) ? std::string("NaN")
+                                  : info.param > 0      ? std::string("PlusInfinity")
+                                                        : std::string("MinusInfinity");
+                         });
 
 TEST(Layout, ArithmeticIsDoneInDoublePrecisionAndRoundedOnce) {
   // With this width, rounding every intermediate to single precision gives

@@ -26,6 +26,15 @@ std::string Describe(const Variant& value) {
   return out.str();
 }
 
+std::string RowName(std::size_t index, const std::string& text) {
+  std::string name = (index < 10 ? "0" : "") + std::to_string(index) + "_";
+  for (const char c : text) {
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) name += c;
+    if (c == ' ' && name.back() != '_') name += '_';
+  }
+  return name;
+}
+
 std::string Number(float twips) {
   std::ostringstream out;
   out << std::setprecision(9) << twips;

@@ -18,6 +18,9 @@ namespace spc::testing {
 std::string Utf8(std::u16string_view text);
 std::string Describe(const Variant& value);  // "8:text", "3:4112", "10:80020004"
 std::string Number(float twips);
+// A table row's name for the test's output: its index, then `text` with
+// everything but letters and digits dropped ("07_DialogGet1_1").
+std::string RowName(std::size_t index, const std::string& text);
 
 class Recorder {
  public:

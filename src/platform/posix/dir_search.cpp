@@ -13,10 +13,6 @@
 
 namespace spc::posix {
 
-namespace {
-
-// `*` matches any run of characters, `?` any one; nothing else is special.
-// Matching works on bytes of UTF-8, so `?` advances over a whole character.
 bool WildcardMatch(std::string_view pattern, std::string_view name) {
   auto skipCharacter = [](std::string_view s, std::size_t i) {
     ++i;
@@ -45,6 +41,8 @@ bool WildcardMatch(std::string_view pattern, std::string_view name) {
   while (p < pattern.size() && pattern[p] == '*') ++p;
   return p == pattern.size();
 }
+
+namespace {
 
 bool Matches(std::string_view name, const struct stat& entry, std::int32_t attributes) {
   if (name.front() == '.' && !(attributes & kHiddenFiles)) return false;

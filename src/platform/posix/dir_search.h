@@ -21,4 +21,9 @@ namespace spc::posix {
 // NUL character) is a failure, not an empty answer.
 Expected<std::u16string> DirectorySearch(const std::u16string& path, std::int32_t attributes);
 
+// Whether a name (UTF-8) matches a pattern of the last component: `*` matches
+// any run of characters, `?` any one character, whole (not one byte of it);
+// nothing else is special.
+bool WildcardMatch(std::string_view pattern, std::string_view name);
+
 }  // namespace spc::posix
