@@ -321,10 +321,16 @@ call_macros="call Workbook#6 slot=101 RunAutoMacros which=1 lcid=1033 -> $ok"
 
 # ---------------------------------------------------------------- the package
 
-# A value of a registry key as `reg query` prints it; empty when absent.
+# A string value of a registry key, exactly; empty when absent. (`reg query`
+# prints in the console's OEM code page, so the key is exported instead: a
+# UTF-16 file whose strings escape only backslashes and quotes.)
 reg_value() {
-  "$WINE_BIN" reg query "$1" /v "$2" </dev/null 2>/dev/null | tr -d '\r' |
-    sed -n "s/^ *$2 \{1,\}REG_[A-Z_]* \{1,\}//p"
+  local file="$case_dir/value.reg"
+  rm -f "$file"
+  "$WINE_BIN" reg export "$1" "$(windows_path "$file")" /y </dev/null >/dev/null 2>&1 || return 0
+  iconv -f UTF-16 -t UTF-8 "$file" | tr -d '\r' | awk '/^\[/ { n++ } n == 1' |
+    sed -n "s/^\"$2\"=\"\(.*\)\"\$/\1/p" | sed -e 's/\\\\/\x01/g' -e 's/\\"/"/g' -e 's/\x01/\\/g'
+  rm -f "$file"
 }
 reg_key_exists() { "$WINE_BIN" reg query "$1" </dev/null >/dev/null 2>&1; }
 
