@@ -13,7 +13,7 @@ launcher=${1:-$here/../../build/release/spc-launcher}
 rounds=${2:-11}
 settle_ms=500
 [ -x "$launcher" ] || { echo "no launcher at $launcher" >&2; exit 1; }
-for tool in Xvfb zenity g++; do
+for tool in Xvfb zenity; do
   command -v "$tool" >/dev/null || { echo "missing: $tool (scripts/packages.sh lists it)" >&2; exit 1; }
 done
 
@@ -26,8 +26,12 @@ cleanup() {
 }
 trap cleanup EXIT
 
-g++ -O2 -o "$work/map_timer" "$here/map_timer.cpp" -lX11
-g++ -O2 -o "$work/bare_window" "$here/bare_window.cpp" -lX11
+# The probes are built with the launcher (SPC_BUILD_BENCH, on in the release
+# preset), in the build's bench/ folder.
+probes=$(dirname "$launcher")/bench
+for probe in map_timer bare_window; do
+  [ -x "$probes/$probe" ] || { echo "no $probe in $probes (configure with -DSPC_BUILD_BENCH=ON)" >&2; exit 1; }
+done
 
 Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset 3>"$work/display" 2>/dev/null &
 xvfb=$!
@@ -40,14 +44,14 @@ export HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime" NO_AT_BRIDGE=1
 
 launcher_cmd=("$launcher")
 zenity_cmd=(zenity --file-selection "--title=$title" "--file-filter=Fichiers Excel (*.xls) | *.xls")
-bare_cmd=("$work/bare_window")
+bare_cmd=("$probes/bare_window")
 
 load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 : >"$work/launcher" ; : >"$work/zenity" ; : >"$work/bare"
 for round in $(seq "$rounds"); do
-  "$work/map_timer" "$title" "$settle_ms" -- "${launcher_cmd[@]}" >>"$work/launcher"
-  "$work/map_timer" "$title" "$settle_ms" -- "${zenity_cmd[@]}" >>"$work/zenity"
-  "$work/map_timer" bare "$settle_ms" -- "${bare_cmd[@]}" >>"$work/bare"
+  "$probes/map_timer" "$title" "$settle_ms" -- "${launcher_cmd[@]}" >>"$work/launcher"
+  "$probes/map_timer" "$title" "$settle_ms" -- "${zenity_cmd[@]}" >>"$work/zenity"
+  "$probes/map_timer" bare "$settle_ms" -- "${bare_cmd[@]}" >>"$work/bare"
   echo "round $round/$rounds done" >&2
 done
 
