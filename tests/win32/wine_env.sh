@@ -34,6 +34,8 @@ fi
 _wine_template_dir() {
   local version
   version=$("$WINE_BIN" --version 2>/dev/null | tr -c 'A-Za-z0-9.\n' '_')
+  # A template made before 32-bit Wine could run has no 32-bit side.
+  [ "$WINE_RUNS_32BIT" = 1 ] && version+=-wow64
   echo "${WINE_TEMPLATE:-${TMPDIR:-/tmp}/spc-wine-template-$(id -u)-${version}}"
 }
 
@@ -49,7 +51,10 @@ _wine_template_ensure() {
     rm -rf "$template" "$template.tmp"
     mkdir -p "$template.tmp"
     # No display while booting: nothing needs one, and no window is left behind.
-    if ! env -u DISPLAY WINEPREFIX="$template.tmp" timeout 180 "$WINE_BIN" wineboot -i </dev/null >/dev/null 2>&1; then
+    # A 64-bit prefix, which runs 32-bit programs too where 32-bit Wine can
+    # run (the 32-bit loader would otherwise be free to make a 32-bit one).
+    if ! env -u DISPLAY WINEARCH=win64 WINEPREFIX="$template.tmp" timeout 180 "$WINE_BIN" wineboot -i \
+      </dev/null >/dev/null 2>&1; then
       echo "wine_env: wineboot -i failed for $template.tmp" >&2
       WINEPREFIX="$template.tmp" "$WINESERVER_BIN" -k >/dev/null 2>&1 || true
       exit 1
