@@ -22,6 +22,8 @@ TEST_PACKAGES=(
   g++-mingw-w64-i686-posix wine32:i386 msitools wixl
   # The Linux desktop's X11 run: xprop, xwininfo, xev, setxkbmap; the benchmark's zenity.
   x11-utils x11-xkb-utils zenity
+  # The Linux desktop on other sessions: RandR monitors (xrandr), Wayland (Weston, Qt's plugin).
+  x11-xserver-utils weston qt6-wayland
   # The .xls fixtures: Calc through Python UNO, RC4 and SHA-1, OLE2 reading in the checks.
   python3-uno nettle-dev python3-olefile
 )

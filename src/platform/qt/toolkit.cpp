@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QColor>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QIcon>
 #include <QImage>
@@ -12,6 +13,7 @@
 #include <QPalette>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 #include <cstdlib>
 #include <cstring>
 
@@ -348,8 +350,20 @@ Status QtToolkit::SetVisible(ControlId control, bool visible) {
     SkipTaskbar(widget);
     widget->show();
   }
-  // Mapped and painted before this returns.
+  // Mapped and painted before this returns, so that the dialog that follows
+  // comes after it (a Wayland compositor gives the keyboard to the window it
+  // maps last). A display server that never exposes it is not waited for
+  // longer than two seconds.
+  QElapsedTimer waited;
+  waited.start();
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  while (widget->windowHandle() != nullptr && !widget->windowHandle()->isExposed() && waited.elapsed() < 2000) {
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents, 50);
+  }
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  // The painted window has reached the display server, and the server has
+  // handled it, before anything else is shown.
+  QGuiApplication::sync();
   return kOk;
 }
 
