@@ -3,7 +3,10 @@
 #include <oleauto.h>
 
 #include <array>
+#include <string_view>
 #include <utility>
+
+#include "platform/diagnostics.h"
 
 namespace spc::win32 {
 
@@ -32,7 +35,12 @@ HRESULT CallSlot(IUnknown* object, std::size_t slot, Args... args) {
 static_assert(sizeof(VARIANT) == 16, "a 32-bit VARIANT is 16 bytes, each one pushed whole for Open");
 #endif
 
-Status FromHresult(HRESULT hr) { return Status(static_cast<std::int32_t>(hr)); }
+// The call's status; a failure is reported (SPC_LAUNCHER_DEBUG) under the
+// member's name.
+Status FromHresult(HRESULT hr, std::string_view call) {
+  const Status status(static_cast<std::int32_t>(hr));
+  return status.ok() ? status : ReportFailure(call, status);
+}
 
 // A VARIANT that owns what it holds.
 class OwnedVariant {
@@ -93,7 +101,8 @@ class ComWorkbook : public Workbook {
   explicit ComWorkbook(IUnknown* workbook) : workbook_(workbook) {}
   Status RunAutoMacros(std::int32_t which, Lcid lcid) override {
     return FromHresult(
-        CallSlot(workbook_.get(), slot::kWorkbookRunAutoMacros, static_cast<int>(which), static_cast<LCID>(lcid)));
+        CallSlot(workbook_.get(), slot::kWorkbookRunAutoMacros, static_cast<int>(which), static_cast<LCID>(lcid)),
+        "Workbook.RunAutoMacros");
   }
 
  private:
@@ -120,7 +129,7 @@ class ComWorkbooks : public Workbooks {
                                 std::make_index_sequence<std::tuple_size_v<OpenOptions>>());
     // The returned workbook is released at once, success or not.
     std::unique_ptr<Workbook> result = WrapWorkbook(workbook);
-    if (FAILED(hr)) return FromHresult(hr);
+    if (FAILED(hr)) return FromHresult(hr, "Workbooks.Open");
     return result;
   }
 
@@ -140,17 +149,19 @@ class ComApplication : public Application {
 
   Status PutDisplayAlerts(Lcid lcid, VariantBool value) override {
     return FromHresult(CallSlot(application_.get(), slot::kApplicationDisplayAlerts, static_cast<LCID>(lcid),
-                                static_cast<VARIANT_BOOL>(value)));
+                                static_cast<VARIANT_BOOL>(value)),
+                       "Application.DisplayAlerts");
   }
   Status PutVisible(Lcid lcid, VariantBool value) override {
     return FromHresult(CallSlot(application_.get(), slot::kApplicationVisible, static_cast<LCID>(lcid),
-                                static_cast<VARIANT_BOOL>(value)));
+                                static_cast<VARIANT_BOOL>(value)),
+                       "Application.Visible");
   }
   Expected<std::unique_ptr<Workbooks>> GetWorkbooks() override {
     IUnknown* workbooks = nullptr;
     const HRESULT hr = CallSlot(application_.get(), slot::kApplicationWorkbooks, &workbooks);
     std::unique_ptr<Workbooks> result = workbooks ? std::make_unique<ComWorkbooks>(workbooks) : nullptr;
-    if (FAILED(hr)) return FromHresult(hr);
+    if (FAILED(hr)) return FromHresult(hr, "Application.Workbooks");
     return result;
   }
 
@@ -166,14 +177,14 @@ class ComGlobal : public SpreadsheetGlobal {
     IUnknown* application = nullptr;
     const HRESULT hr = CallSlot(global_.get(), slot::kGlobalApplication, &application);
     std::unique_ptr<Application> result = WrapApplication(application);
-    if (FAILED(hr)) return FromHresult(hr);
+    if (FAILED(hr)) return FromHresult(hr, "Global.Application");
     return result;
   }
   Expected<std::unique_ptr<Workbook>> GetActiveWorkbook() override {
     IUnknown* workbook = nullptr;
     const HRESULT hr = CallSlot(global_.get(), slot::kGlobalActiveWorkbook, &workbook);
     std::unique_ptr<Workbook> result = WrapWorkbook(workbook);
-    if (FAILED(hr)) return FromHresult(hr);
+    if (FAILED(hr)) return FromHresult(hr, "Global.ActiveWorkbook");
     return result;
   }
 
@@ -184,7 +195,7 @@ class ComGlobal : public SpreadsheetGlobal {
 Expected<IUnknown*> Create(const CLSID& clsid, const IID& iid) {
   void* object = nullptr;
   const HRESULT hr = ::CoCreateInstance(clsid, nullptr, CLSCTX_SERVER, iid, &object);
-  if (FAILED(hr)) return FromHresult(hr);
+  if (FAILED(hr)) return FromHresult(hr, "CoCreateInstance");
   if (!object) return Status(code::kEmptyReference);
   return static_cast<IUnknown*>(object);
 }
