@@ -2,6 +2,7 @@
 // names: every branch of both directions, as tables.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "platform/utf.h"
@@ -15,6 +16,8 @@ struct ToUtf8Row {
   bool ok;
   std::string utf8;  // when ok
 };
+
+void PrintTo(const ToUtf8Row& row, std::ostream* os) { *os << row.name; }
 
 class ToUtf8Test : public ::testing::TestWithParam<ToUtf8Row> {};
 
@@ -49,6 +52,8 @@ struct FromUtf8Row {
   std::string utf8;
   std::u16string text;
 };
+
+void PrintTo(const FromUtf8Row& row, std::ostream* os) { *os << row.name; }
 
 class FromUtf8Test : public ::testing::TestWithParam<FromUtf8Row> {};
 

@@ -2,6 +2,7 @@
 // one whole character of a UTF-8 name.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "platform/posix/dir_search.h"
@@ -15,6 +16,8 @@ struct Row {
   std::string file;
   bool matches;
 };
+
+void PrintTo(const Row& row, std::ostream* os) { *os << row.name; }
 
 class WildcardTest : public ::testing::TestWithParam<Row> {};
 

@@ -2,6 +2,7 @@
 // modules reads it; no office needed.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "platform/libreoffice/macro_lookup.h"
@@ -14,6 +15,8 @@ struct Row {
   std::u16string source;
   bool declares;  // whether it declares Auto_Open
 };
+
+void PrintTo(const Row& row, std::ostream* os) { *os << row.name; }
 
 class DeclaresSubTest : public ::testing::TestWithParam<Row> {};
 
