@@ -70,8 +70,8 @@ double ProcessorMs(pid_t pid) {
   const std::size_t end = text.rfind(')');
   if (end == std::string::npos) return -1;
   unsigned long long user = 0, system = 0;
-  if (std::sscanf(text.c_str() + end + 1, " %*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu", &user,
-                  &system) != 2) {
+  if (std::sscanf(text.c_str() + end + 1, " %*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu", &user, &system) !=
+      2) {
     return -1;
   }
   return (user + system) * 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));

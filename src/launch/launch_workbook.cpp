@@ -20,9 +20,7 @@ OpenOptions OpenOptionsWithPassword() {
 }  // namespace
 
 Status Form3::ShowMessage(std::u16string_view prompt) {
-  return platform_.toolkit
-      .MessageBox(std::u16string(prompt), kOkOnly, std::u16string(text::kMessageTitle))
-      .status();
+  return platform_.toolkit.MessageBox(std::u16string(prompt), kOkOnly, std::u16string(text::kMessageTitle)).status();
 }
 
 void Form3::LaunchWorkbook() {

@@ -24,7 +24,8 @@ Expected<float> Read(Toolkit& tk) {
 // One layout statement: reads the operands in order, evaluates the formula
 // and sets the property. A failed read, a failed arithmetic test or a failed
 // set ends the statement and leaves the property as it was.
-Status Place(Toolkit& tk, ControlId control, Dimension dimension, Operand a, Operand b, double (*formula)(double, double)) {
+Status Place(Toolkit& tk, ControlId control, Dimension dimension, Operand a, Operand b,
+             double (*formula)(double, double)) {
   SPC_TRY_ASSIGN(const float x, a(tk));
   SPC_TRY_ASSIGN(const float y, b(tk));
   SPC_TRY_ASSIGN(const float value, EvaluateTwips([&] { return formula(x, y); }));
@@ -92,7 +93,8 @@ void Form3::Load() {
   Statement([&] { return tk.SetVisible(kForm3, true); });
 
   // The workbook chooser.
-  Statement([&] { return dialog.PutProperty(dispid::kDialogTitle, Variant::String(std::u16string(text::kDialogTitle))); });
+  Statement(
+      [&] { return dialog.PutProperty(dispid::kDialogTitle, Variant::String(std::u16string(text::kDialogTitle))); });
   Statement([&] { return dialog.PutProperty(dispid::kFlags, Variant::Int32(text::kDialogFlags)); });
   Statement([&] { return dialog.PutProperty(dispid::kFilter, Variant::String(std::u16string(text::kFilter))); });
   Statement([&] { return dialog.Invoke(dispid::kShowOpen); });

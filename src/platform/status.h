@@ -33,15 +33,15 @@ namespace code {
 inline constexpr std::int32_t kOk = 0;
 inline constexpr std::int32_t kFail = static_cast<std::int32_t>(0x80004005);  // E_FAIL
 // A member was called through an empty object reference.
-inline constexpr std::int32_t kEmptyReference = static_cast<std::int32_t>(0x80004003);  // E_POINTER
-inline constexpr std::int32_t kInvalidArgument = static_cast<std::int32_t>(0x80070057);  // E_INVALIDARG
-inline constexpr std::int32_t kTypeMismatch = static_cast<std::int32_t>(0x80020005);  // DISP_E_TYPEMISMATCH
-inline constexpr std::int32_t kOverflow = static_cast<std::int32_t>(0x8002000A);  // DISP_E_OVERFLOW
+inline constexpr std::int32_t kEmptyReference = static_cast<std::int32_t>(0x80004003);    // E_POINTER
+inline constexpr std::int32_t kInvalidArgument = static_cast<std::int32_t>(0x80070057);   // E_INVALIDARG
+inline constexpr std::int32_t kTypeMismatch = static_cast<std::int32_t>(0x80020005);      // DISP_E_TYPEMISMATCH
+inline constexpr std::int32_t kOverflow = static_cast<std::int32_t>(0x8002000A);          // DISP_E_OVERFLOW
 inline constexpr std::int32_t kInvalidOperation = static_cast<std::int32_t>(0x800A0005);  // invalid call
 inline constexpr std::int32_t kDivisionByZero = static_cast<std::int32_t>(0x800A000B);
 inline constexpr std::int32_t kBadFileName = static_cast<std::int32_t>(0x800A0034);
 inline constexpr std::int32_t kClassNotRegistered = static_cast<std::int32_t>(0x80040154);  // REGDB_E_CLASSNOTREG
-inline constexpr std::int32_t kNotImplemented = static_cast<std::int32_t>(0x80004001);  // E_NOTIMPL
+inline constexpr std::int32_t kNotImplemented = static_cast<std::int32_t>(0x80004001);      // E_NOTIMPL
 // The object has no such member (property, method or dispatch id).
 inline constexpr std::int32_t kMemberNotFound = static_cast<std::int32_t>(0x80020003);  // DISP_E_MEMBERNOTFOUND
 }  // namespace code
@@ -92,8 +92,8 @@ class [[nodiscard]] Expected {
 }  // namespace spc
 
 // Ends the enclosing statement with the status of a failed call.
-#define SPC_TRY(expr)                            \
-  do {                                           \
+#define SPC_TRY(expr)                                                         \
+  do {                                                                        \
     if (::spc::Status spc_status_ = (expr); !spc_status_) return spc_status_; \
   } while (0)
 

@@ -21,14 +21,9 @@ TEST(Chooser, ACancelUnloadsTheWindowAndStartsNothing) {
   p.dialog.choice = u"";
   p.form.Load();
   EXPECT_EQ(From(p.recorder.log, "SetVisible Form3 -1"),
-            (std::vector<std::string>{"SetVisible Form3 -1",
-                                      "Dialog.Put 2 8:Maîtrise du procédé : cartes S.P.C. ...",
-                                      "Dialog.Put 7 3:4112",
-                                      "Dialog.Put 3 8:Fichiers Excel (*.xls)|*.xls",
-                                      "Dialog.Invoke 30",
-                                      "Dialog.Get 1",
-                                      "ExactEqual  | ",
-                                      "UnloadWindow"}));
+            (std::vector<std::string>{"SetVisible Form3 -1", "Dialog.Put 2 8:Maîtrise du procédé : cartes S.P.C. ...",
+                                      "Dialog.Put 7 3:4112", "Dialog.Put 3 8:Fichiers Excel (*.xls)|*.xls",
+                                      "Dialog.Invoke 30", "Dialog.Get 1", "ExactEqual  | ", "UnloadWindow"}));
   EXPECT_FALSE(p.toolkit.loaded());
   EXPECT_EQ(p.toolkit.CaptionOf(kLabel1), u"");
   EXPECT_EQ(p.form.outcome(), Outcome::kNoFileChosen);
@@ -39,8 +34,8 @@ TEST(Chooser, ACancelUnloadsTheWindowAndStartsNothing) {
 
 TEST(Chooser, AChoiceReachesTheLabelUnchangedAndIsLaunchedOnce) {
   // Blanks, accents, no .xls ending: the chooser hands the name on as it is.
-  for (const std::u16string& path : {std::u16string(u"/home/élise/Cartes S.P.C./atelier n°2 .xls"),
-                                    std::u16string(u"/tmp/classeur.ods")}) {
+  for (const std::u16string& path :
+       {std::u16string(u"/home/élise/Cartes S.P.C./atelier n°2 .xls"), std::u16string(u"/tmp/classeur.ods")}) {
     RecordingPlatform p;
     p.dialog.choice = path;
     p.form.Load();
@@ -50,8 +45,8 @@ TEST(Chooser, AChoiceReachesTheLabelUnchangedAndIsLaunchedOnce) {
                                         "Get Form3.Width", "Get Label1.Width", "Set Label1.Left 7612.5",
                                         // LaunchWorkbook begins
                                         "CreateGlobal", "Global.Application", "GlobalApplication.DisplayAlerts 1033 0",
-                                        "Release GlobalApplication", "Caption Label1", "TextCompare " + Utf8(path) + " | ",
-                                        "DirectorySearch " + Utf8(path) + " | 0",
+                                        "Release GlobalApplication", "Caption Label1",
+                                        "TextCompare " + Utf8(path) + " | ", "DirectorySearch " + Utf8(path) + " | 0",
                                         // nothing found by the recording platform: the file is absent
                                         "TextCompare  | ",
                                         "MessageBox Désolé , le fichier correspondant est absent du répertoire de "

@@ -60,9 +60,7 @@ class ExistsTest : public ::testing::Test {
   std::u16string Path(const std::string& name) const { return fs::path(Native(name)).u16string(); }
 #else
   void Touch(const std::string& name) { std::ofstream(folder_ / name) << "x"; }
-  std::u16string Path(const std::string& name) const {
-    return FromUtf8((folder_ / name).string());
-  }
+  std::u16string Path(const std::string& name) const { return FromUtf8((folder_ / name).string()); }
 #endif
 
   fs::path folder_;
@@ -77,18 +75,18 @@ TEST_F(ExistsTest, AnswersMinusOneOnlyForPresentNormalFiles) {
   for (const Case& c : std::vector<Case>{
            {"classeur.xls", kVariantTrue},
            {"Cartes S.P.C. été.xls", kVariantTrue},
-           {"lecture seule.xls", kVariantTrue},     // read-only files count
+           {"lecture seule.xls", kVariantTrue},  // read-only files count
            {"absent.xls", kVariantFalse},
-           {"dossier.xls", kVariantFalse},          // directories never count
-           {".caché.xls", kVariantFalse},           // hidden files do not
-           {"*.xls", kVariantTrue},                 // a wildcard that matches
+           {"dossier.xls", kVariantFalse},  // directories never count
+           {".caché.xls", kVariantFalse},   // hidden files do not
+           {"*.xls", kVariantTrue},         // a wildcard that matches
            {"c?asseur.xls", kVariantTrue},
-           {"*.xlsx", kVariantFalse},               // a wildcard that matches nothing
-           {"dossier*", kVariantFalse},             // only a directory matches
-           {".cach*", kVariantFalse},               // only a hidden file matches
+           {"*.xlsx", kVariantFalse},    // a wildcard that matches nothing
+           {"dossier*", kVariantFalse},  // only a directory matches
+           {".cach*", kVariantFalse},    // only a hidden file matches
 #ifdef _WIN32
-           {"système.xls", kVariantFalse},          // system files do not
-           {"syst*", kVariantFalse},                // only a system file matches
+           {"système.xls", kVariantFalse},  // system files do not
+           {"syst*", kVariantFalse},        // only a system file matches
 #endif
            {"absent/classeur.xls", kVariantFalse},  // a missing folder
            {"classeur.xls/x.xls", kVariantFalse},   // a file used as a folder
@@ -141,7 +139,9 @@ TEST(Utf, RoundTripsAndRefusesUnpairedSurrogates) {
   ASSERT_TRUE(bytes.ok());
   EXPECT_EQ(FromUtf8(*bytes), text);
   EXPECT_FALSE(ToUtf8(u"a\xDC00").ok());
-  EXPECT_EQ(FromUtf8("a\xFF" "b"), u"a\uFFFDb");
+  EXPECT_EQ(FromUtf8("a\xFF"
+                     "b"),
+            u"a\uFFFDb");
 }
 
 }  // namespace

@@ -52,14 +52,16 @@ TEST_P(LayoutTest, PlacesWindowAndPicturesInProportionToTheScreen) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, LayoutTest,
-                         ::testing::Values(LayoutCase{15360, 11520,
+                         ::testing::Values(LayoutCase{15360,
+                                                      11520,
                                                       {{kForm3, 0, 0},
                                                        {kPicture2, 1536, 1152},
                                                        {kPicture3, 12249, 1152},
                                                        {kPicture1, 1536, 8793},
                                                        {kPicture4, 12249, 8793},
                                                        {kPicture5, 6892.5, 4972.5}}},
-                                           LayoutCase{19200, 14400,
+                                           LayoutCase{19200,
+                                                      14400,
                                                       {{kForm3, 0, 0},
                                                        {kPicture2, 1920, 1440},
                                                        {kPicture3, 15705, 1440},
@@ -76,26 +78,50 @@ TEST(Layout, RunsTheStatementsInOrderAndShowsTheWindowWithTheLabelHidden) {
   p.dialog.choice = u"";
   p.form.Load();
   const std::vector<std::string> start(p.recorder.log.begin(), p.recorder.log.begin() + 44);
-  EXPECT_EQ(start, (std::vector<std::string>{
-                       "ScreenWidth", "Set Form3.Width 15360",                                   //
-                       "ScreenHeight", "Set Form3.Height 11520",                                 //
-                       "ScreenWidth", "Get Form3.Width", "Set Form3.Left 0",                     //
-                       "ScreenHeight", "Get Form3.Height", "Set Form3.Top 0",                    //
-                       "Get Form3.Width", "Get Label1.Width", "Set Label1.Left 7612.5",          //
-                       "SetVisible Label1 0",                                                    //
-                       "ScreenWidth", "Set Picture1.Left 1536",                                  //
-                       "ScreenHeight", "Get Picture2.Height", "Set Picture1.Top 8793",           //
-                       "ScreenWidth", "Set Picture2.Left 1536",                                  //
-                       "ScreenHeight", "Set Picture2.Top 1152",                                  //
-                       "ScreenWidth", "Get Picture2.Width", "Set Picture3.Left 12249",           //
-                       "ScreenHeight", "Set Picture3.Top 1152",                                  //
-                       "ScreenWidth", "Get Picture2.Width", "Set Picture4.Left 12249",           //
-                       "ScreenHeight", "Get Picture2.Height", "Set Picture4.Top 8793",           //
-                       "ScreenWidth", "Get Picture5.Width", "Set Picture5.Left 6892.5",          //
-                       "ScreenHeight", "Get Picture5.Height", "Set Picture5.Top 4972.5",         //
-                       "LoadWindow", "SetVisible Form3 -1",                                      //
-                       "Dialog.Put 2 8:Maîtrise du procédé : cartes S.P.C. ...",                 //
-                       "Dialog.Put 7 3:4112"}));
+  EXPECT_EQ(start, (std::vector<std::string>{"ScreenWidth",
+                                             "Set Form3.Width 15360",  //
+                                             "ScreenHeight",
+                                             "Set Form3.Height 11520",  //
+                                             "ScreenWidth",
+                                             "Get Form3.Width",
+                                             "Set Form3.Left 0",  //
+                                             "ScreenHeight",
+                                             "Get Form3.Height",
+                                             "Set Form3.Top 0",  //
+                                             "Get Form3.Width",
+                                             "Get Label1.Width",
+                                             "Set Label1.Left 7612.5",  //
+                                             "SetVisible Label1 0",     //
+                                             "ScreenWidth",
+                                             "Set Picture1.Left 1536",  //
+                                             "ScreenHeight",
+                                             "Get Picture2.Height",
+                                             "Set Picture1.Top 8793",  //
+                                             "ScreenWidth",
+                                             "Set Picture2.Left 1536",  //
+                                             "ScreenHeight",
+                                             "Set Picture2.Top 1152",  //
+                                             "ScreenWidth",
+                                             "Get Picture2.Width",
+                                             "Set Picture3.Left 12249",  //
+                                             "ScreenHeight",
+                                             "Set Picture3.Top 1152",  //
+                                             "ScreenWidth",
+                                             "Get Picture2.Width",
+                                             "Set Picture4.Left 12249",  //
+                                             "ScreenHeight",
+                                             "Get Picture2.Height",
+                                             "Set Picture4.Top 8793",  //
+                                             "ScreenWidth",
+                                             "Get Picture5.Width",
+                                             "Set Picture5.Left 6892.5",  //
+                                             "ScreenHeight",
+                                             "Get Picture5.Height",
+                                             "Set Picture5.Top 4972.5",  //
+                                             "LoadWindow",
+                                             "SetVisible Form3 -1",                                     //
+                                             "Dialog.Put 2 8:Maîtrise du procédé : cartes S.P.C. ...",  //
+                                             "Dialog.Put 7 3:4112"}));
   EXPECT_FALSE(p.toolkit.labelEverShown());
   EXPECT_EQ(p.windowVisibleUnderDialog, true);
 }
@@ -151,8 +177,8 @@ struct LayoutFailure {
   int occurrence;
   ControlId control;
   Dimension dimension;
-  float remains;          // the value the property keeps
-  const char* nextCall;   // the call that follows the failing one
+  float remains;         // the value the property keeps
+  const char* nextCall;  // the call that follows the failing one
 };
 
 void PrintTo(const LayoutFailure& f, std::ostream* os) { *os << f.member << " #" << f.occurrence; }
@@ -178,29 +204,29 @@ TEST_P(LayoutFailureTest, KeepsTheDefinedValueAndGoesOn) {
   EXPECT_EQ(p.recorder.Count("Dialog.Invoke 30"), 1);  // the run still reaches the dialog
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Statements, LayoutFailureTest,
-    ::testing::Values(
-        // The window's width fails: its height is still set, and the window is
-        // centred on the width it kept.
-        LayoutFailure{"ScreenWidth", 1, kForm3, kWidth, 10755, "ScreenHeight"},
-        LayoutFailure{"Set Form3.Height", 1, kForm3, kHeight, 8190, "ScreenWidth"},
-        LayoutFailure{"Get Form3.Width", 1, kForm3, kLeft, 0, "ScreenHeight"},
-        LayoutFailure{"Set Form3.Top", 1, kForm3, kTop, -105, "Get Form3.Width"},
-        LayoutFailure{"Get Label1.Width", 1, kLabel1, kLeft, 360, "SetVisible Label1"},
-        LayoutFailure{"Set Picture1.Left", 1, kPicture1, kLeft, 5880, "ScreenHeight"},
-        LayoutFailure{"Get Picture2.Height", 1, kPicture1, kTop, 360, "ScreenWidth"},
-        LayoutFailure{"Set Picture2.Top", 1, kPicture2, kTop, 3240, "ScreenWidth"},
-        LayoutFailure{"Get Picture2.Width", 1, kPicture3, kLeft, 840, "ScreenHeight"},
-        LayoutFailure{"Set Picture3.Top", 1, kPicture3, kTop, 120, "ScreenWidth"},
-        LayoutFailure{"Get Picture2.Width", 2, kPicture4, kLeft, 5760, "ScreenHeight"},
-        LayoutFailure{"Get Picture2.Height", 2, kPicture4, kTop, 2640, "ScreenWidth"},
-        LayoutFailure{"Get Picture5.Width", 1, kPicture5, kLeft, 1080, "ScreenHeight"},
-        LayoutFailure{"Set Picture5.Top", 1, kPicture5, kTop, 4080, "LoadWindow"},
-        LayoutFailure{"LoadWindow", 1, kForm3, kWidth, 15360, "SetVisible Form3 -1"}),
-    [](const ::testing::TestParamInfo<LayoutFailure>& info) {
-      return RowName(info.index, std::string(info.param.member) + " " + std::to_string(info.param.occurrence));
-    });
+INSTANTIATE_TEST_SUITE_P(Statements, LayoutFailureTest,
+                         ::testing::Values(
+                             // The window's width fails: its height is still set, and the window is
+                             // centred on the width it kept.
+                             LayoutFailure{"ScreenWidth", 1, kForm3, kWidth, 10755, "ScreenHeight"},
+                             LayoutFailure{"Set Form3.Height", 1, kForm3, kHeight, 8190, "ScreenWidth"},
+                             LayoutFailure{"Get Form3.Width", 1, kForm3, kLeft, 0, "ScreenHeight"},
+                             LayoutFailure{"Set Form3.Top", 1, kForm3, kTop, -105, "Get Form3.Width"},
+                             LayoutFailure{"Get Label1.Width", 1, kLabel1, kLeft, 360, "SetVisible Label1"},
+                             LayoutFailure{"Set Picture1.Left", 1, kPicture1, kLeft, 5880, "ScreenHeight"},
+                             LayoutFailure{"Get Picture2.Height", 1, kPicture1, kTop, 360, "ScreenWidth"},
+                             LayoutFailure{"Set Picture2.Top", 1, kPicture2, kTop, 3240, "ScreenWidth"},
+                             LayoutFailure{"Get Picture2.Width", 1, kPicture3, kLeft, 840, "ScreenHeight"},
+                             LayoutFailure{"Set Picture3.Top", 1, kPicture3, kTop, 120, "ScreenWidth"},
+                             LayoutFailure{"Get Picture2.Width", 2, kPicture4, kLeft, 5760, "ScreenHeight"},
+                             LayoutFailure{"Get Picture2.Height", 2, kPicture4, kTop, 2640, "ScreenWidth"},
+                             LayoutFailure{"Get Picture5.Width", 1, kPicture5, kLeft, 1080, "ScreenHeight"},
+                             LayoutFailure{"Set Picture5.Top", 1, kPicture5, kTop, 4080, "LoadWindow"},
+                             LayoutFailure{"LoadWindow", 1, kForm3, kWidth, 15360, "SetVisible Form3 -1"}),
+                         [](const ::testing::TestParamInfo<LayoutFailure>& info) {
+                           return RowName(info.index,
+                                          std::string(info.param.member) + " " + std::to_string(info.param.occurrence));
+                         });
 
 TEST(Layout, FailedHideOfTheLabelAndFailedShowOfTheWindowAreAbsorbed) {
   {
@@ -244,8 +270,8 @@ INSTANTIATE_TEST_SUITE_P(Heights, ArithmeticFailureTest,
                                            -std::numeric_limits<float>::infinity()),
                          [](const ::testing::TestParamInfo<float>& info) {
                            return std::isnan(info.param) ? std::string("NaN")
-                                  : info.param > 0      ? std::string("PlusInfinity")
-                                                        : std::string("MinusInfinity");
+                                  : info.param > 0       ? std::string("PlusInfinity")
+                                                         : std::string("MinusInfinity");
                          });
 
 TEST(Layout, ArithmeticIsDoneInDoublePrecisionAndRoundedOnce) {

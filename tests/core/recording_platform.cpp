@@ -19,9 +19,15 @@ std::string Describe(const Variant& value) {
   std::ostringstream out;
   out << static_cast<int>(value.type) << ':';
   switch (value.type) {
-    case VarType::kBstr: out << Utf8(value.text); break;
-    case VarType::kError: out << std::hex << static_cast<std::uint32_t>(value.integer); break;
-    default: out << value.integer; break;
+    case VarType::kBstr:
+      out << Utf8(value.text);
+      break;
+    case VarType::kError:
+      out << std::hex << static_cast<std::uint32_t>(value.integer);
+      break;
+    default:
+      out << value.integer;
+      break;
   }
   return out.str();
 }
@@ -103,9 +109,7 @@ RecordingToolkit::RecordingToolkit(Recorder& recorder) : r_(recorder) {
   captions_[ControlId::kLabel1] = u"";
 }
 
-float RecordingToolkit::Value(ControlId control, Dimension dimension) const {
-  return values_.at({control, dimension});
-}
+float RecordingToolkit::Value(ControlId control, Dimension dimension) const { return values_.at({control, dimension}); }
 
 Expected<float> RecordingToolkit::ScreenWidth() {
   SPC_TRY(r_.Enter("ScreenWidth"));

@@ -1,10 +1,10 @@
 // Expected<T>: a value or a failure, never a success without a value.
+#include "platform/status.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <type_traits>
-
-#include "platform/status.h"
 
 namespace spc {
 namespace {

@@ -1,11 +1,11 @@
 // Conversions between the launcher's UTF-16 texts and the UTF-8 of file
 // names: every branch of both directions, as tables.
+#include "platform/utf.h"
+
 #include <gtest/gtest.h>
 
 #include <ostream>
 #include <string>
-
-#include "platform/utf.h"
 
 namespace spc {
 namespace {

@@ -1,14 +1,25 @@
 #include "office_harness.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <com/sun/star/awt/Toolkit.hpp>
 #include <com/sun/star/awt/XDialog.hpp>
 #include <com/sun/star/awt/XExtendedToolkit.hpp>
 #include <com/sun/star/awt/XTopWindow.hpp>
 #include <com/sun/star/awt/XWindow2.hpp>
+#include <com/sun/star/beans/PropertyValue.hpp>
 #include <com/sun/star/container/XEnumeration.hpp>
 #include <com/sun/star/container/XEnumerationAccess.hpp>
 #include <com/sun/star/container/XIndexAccess.hpp>
-#include <com/sun/star/beans/PropertyValue.hpp>
 #include <com/sun/star/document/MacroExecMode.hpp>
 #include <com/sun/star/frame/XComponentLoader.hpp>
 #include <com/sun/star/frame/XController.hpp>
@@ -19,21 +30,10 @@
 #include <com/sun/star/table/XCell.hpp>
 #include <com/sun/star/table/XCellRange.hpp>
 #include <com/sun/star/uno/Exception.hpp>
-#include <fcntl.h>
-#include <osl/file.hxx>
-#include <signal.h>
-#include <poll.h>
-#include <sys/prctl.h>
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <osl/file.hxx>
 #include <sstream>
 #include <thread>
 
@@ -88,8 +88,8 @@ XServer::XServer() {
     // profile runs two soffice.bin one after the other (the first exits to
     // restart): without it the second one, under load, either cannot open
     // the display or loses it later and dies in the middle of a test.
-    ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-             "-noreset", static_cast<char*>(nullptr));
+    ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset",
+             static_cast<char*>(nullptr));
     ::_exit(127);
   }
   ::close(fds[1]);
@@ -185,7 +185,8 @@ std::vector<fs::path> OfficeSocketsOf(const std::vector<pid_t>& pids) {
   std::vector<std::string> inodes;
   for (const pid_t pid : pids) {
     std::error_code error;
-    for (const fs::directory_entry& fd : fs::directory_iterator(fs::path("/proc") / std::to_string(pid) / "fd", error)) {
+    for (const fs::directory_entry& fd :
+         fs::directory_iterator(fs::path("/proc") / std::to_string(pid) / "fd", error)) {
       const std::string target = fs::read_symlink(fd.path(), error).string();
       if (target.rfind("socket:[", 0) == 0) inodes.push_back(target.substr(8, target.size() - 9));
     }
@@ -241,8 +242,8 @@ void RemoveStaleOfficeSockets() {
       const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
       if (fd < 0) continue;
       // Nobody listens on a socket whose office has died.
-      const bool stale = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 &&
-                         errno == ECONNREFUSED;
+      const bool stale =
+          ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 && errno == ECONNREFUSED;
       ::close(fd);
       if (stale) fs::remove(entry.path(), error);
     }
@@ -332,7 +333,8 @@ Reference<css::frame::XModel> OfficeProbe::Load(const fs::path& path) {
   if (!session_) return {};
   try {
     OUString url;
-    if (osl::FileBase::getFileURLFromSystemPath(OUString::fromUtf8(path.string().c_str()), url) != osl::FileBase::E_None) {
+    if (osl::FileBase::getFileURLFromSystemPath(OUString::fromUtf8(path.string().c_str()), url) !=
+        osl::FileBase::E_None) {
       return {};
     }
     // Macros off: a document with macros would otherwise ask about them.
@@ -340,7 +342,9 @@ Reference<css::frame::XModel> OfficeProbe::Load(const fs::path& path) {
     no_macros.Name = "MacroExecutionMode";
     no_macros.Value <<= css::document::MacroExecMode::NEVER_EXECUTE;
     const Reference<css::frame::XComponentLoader> loader(session_->desktop(), UNO_QUERY);
-    return Reference<css::frame::XModel>(loader->loadComponentFromURL(url, "_blank", 0, css::uno::Sequence<css::beans::PropertyValue>(&no_macros, 1)), UNO_QUERY);
+    return Reference<css::frame::XModel>(
+        loader->loadComponentFromURL(url, "_blank", 0, css::uno::Sequence<css::beans::PropertyValue>(&no_macros, 1)),
+        UNO_QUERY);
   } catch (const uno::Exception&) {
     return {};
   }
@@ -390,8 +394,8 @@ std::string OfficeProbe::CellText(const Reference<css::frame::XModel>& document,
 
 bool OfficeProbe::WindowVisible(const Reference<css::frame::XModel>& document) {
   try {
-    const Reference<css::awt::XWindow2> window(
-        document->getCurrentController()->getFrame()->getContainerWindow(), UNO_QUERY);
+    const Reference<css::awt::XWindow2> window(document->getCurrentController()->getFrame()->getContainerWindow(),
+                                               UNO_QUERY);
     return window.is() && window->isVisible();
   } catch (const uno::Exception&) {
     return false;
@@ -421,7 +425,8 @@ std::vector<std::string> OfficeProbe::VisibleDialogs() {
       if (!window.is() || !window->isVisible()) continue;
       const Reference<uno::XInterface> identity(top, UNO_QUERY);
       bool is_frame = false;
-      for (const Reference<uno::XInterface>& frame_window : frame_windows) is_frame = is_frame || frame_window == identity;
+      for (const Reference<uno::XInterface>& frame_window : frame_windows)
+        is_frame = is_frame || frame_window == identity;
       if (is_frame) continue;
       const Reference<css::awt::XDialog> dialog(top, UNO_QUERY);
       dialogs.push_back(dialog.is() ? Utf8(dialog->getTitle()) : "<untitled window>");

@@ -12,14 +12,13 @@
 #include <unistd.h>
 
 #include <cerrno>
-
 #include <chrono>
 #include <condition_variable>
-#include <mutex>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <mutex>
 #include <thread>
 
 #include "core/recording_platform.h"
@@ -140,9 +139,9 @@ class Office : public ::testing::Test {
       // Whether the office died or stopped answering, and what it said.
       std::cerr << "processes of the test's home:";
       for (const pid_t pid : ProcessesWithHome(home_)) std::cerr << " " << pid;
-      std::cerr << "\nthe office answers on the launcher's pipe: "
-                << (OfficeProbe(options_).connected() ? "yes" : "no") << "\noffice output ("
-                << office_log_.string() << "):\n" << Tail(office_log_, 4000) << "\n";
+      std::cerr << "\nthe office answers on the launcher's pipe: " << (OfficeProbe(options_).connected() ? "yes" : "no")
+                << "\noffice output (" << office_log_.string() << "):\n"
+                << Tail(office_log_, 4000) << "\n";
     }
     {
       std::lock_guard lock(mutex_);

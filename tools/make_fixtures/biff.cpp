@@ -14,14 +14,11 @@ namespace {
 
 constexpr std::size_t kBlockSize = 1024;
 
-std::uint16_t get16(const Bytes& b, std::size_t at) {
-  return static_cast<std::uint16_t>(b[at] | (b[at + 1] << 8));
-}
+std::uint16_t get16(const Bytes& b, std::size_t at) { return static_cast<std::uint16_t>(b[at] | (b[at + 1] << 8)); }
 
 std::uint32_t get32(const Bytes& b, std::size_t at) {
   return static_cast<std::uint32_t>(b[at]) | (static_cast<std::uint32_t>(b[at + 1]) << 8) |
-         (static_cast<std::uint32_t>(b[at + 2]) << 16) |
-         (static_cast<std::uint32_t>(b[at + 3]) << 24);
+         (static_cast<std::uint32_t>(b[at + 2]) << 16) | (static_cast<std::uint32_t>(b[at + 3]) << 24);
 }
 
 void put32(Bytes& b, std::size_t at, std::uint32_t v) {
@@ -74,43 +71,39 @@ Record code_name_record(std::string_view name) {
 std::size_t globals_code_name_slot(const std::vector<Record>& records, std::size_t eof) {
   for (std::size_t i = 1; i < eof; ++i)
     if (records[i].type == record::kObProj) return i + 1;
-  static constexpr std::uint16_t kFollowing[] = {
-      0x009C /*BuiltInFnGroupCount*/, 0x0019 /*WinProtect*/, 0x0012 /*Protect*/,
-      0x0013 /*Password*/,            0x01AF /*Prot4Rev*/,   0x01BC /*Prot4RevPass*/,
-      0x003D /*Window1*/};
+  static constexpr std::uint16_t kFollowing[] = {0x009C /*BuiltInFnGroupCount*/,
+                                                 0x0019 /*WinProtect*/,
+                                                 0x0012 /*Protect*/,
+                                                 0x0013 /*Password*/,
+                                                 0x01AF /*Prot4Rev*/,
+                                                 0x01BC /*Prot4RevPass*/,
+                                                 0x003D /*Window1*/};
   for (std::size_t i = 1; i < eof; ++i)
-    if (std::find(std::begin(kFollowing), std::end(kFollowing), records[i].type) !=
-        std::end(kFollowing))
-      return i;
+    if (std::find(std::begin(kFollowing), std::end(kFollowing), records[i].type) != std::end(kFollowing)) return i;
   throw std::runtime_error("no place for the workbook's CODENAME record");
 }
 
 // Where a worksheet's CODENAME goes: before the run of records that close the
 // substream (WebPub, CellWatch, SheetExt, the shared-feature records, EOF).
-std::size_t sheet_code_name_slot(const std::vector<Record>& records, std::size_t bof,
-                                 std::size_t eof) {
-  static constexpr std::uint16_t kTrailing[] = {0x0801 /*WebPub*/,    0x086C /*CellWatch*/,
-                                                0x0862 /*SheetExt*/,  0x0867 /*FeatHdr*/,
-                                                0x0868 /*Feat*/,      0x0871 /*FeatHdr11*/,
-                                                0x0872 /*Feature11*/, 0x0875 /*ContinueFrt11*/,
-                                                0x0877 /*List12*/};
+std::size_t sheet_code_name_slot(const std::vector<Record>& records, std::size_t bof, std::size_t eof) {
+  static constexpr std::uint16_t kTrailing[] = {0x0801 /*WebPub*/,    0x086C /*CellWatch*/,     0x0862 /*SheetExt*/,
+                                                0x0867 /*FeatHdr*/,   0x0868 /*Feat*/,          0x0871 /*FeatHdr11*/,
+                                                0x0872 /*Feature11*/, 0x0875 /*ContinueFrt11*/, 0x0877 /*List12*/};
   std::size_t slot = eof;
-  while (slot > bof + 1 && std::find(std::begin(kTrailing), std::end(kTrailing),
-                                     records[slot - 1].type) != std::end(kTrailing))
+  while (slot > bof + 1 &&
+         std::find(std::begin(kTrailing), std::end(kTrailing), records[slot - 1].type) != std::end(kTrailing))
     --slot;
   return slot;
 }
 
-void sha1(const std::vector<std::pair<const std::uint8_t*, std::size_t>>& parts,
-          std::uint8_t out[SHA1_DIGEST_SIZE]) {
+void sha1(const std::vector<std::pair<const std::uint8_t*, std::size_t>>& parts, std::uint8_t out[SHA1_DIGEST_SIZE]) {
   sha1_ctx ctx;
   sha1_init(&ctx);
   for (const auto& [data, size] : parts) sha1_update(&ctx, size, data);
   sha1_digest(&ctx, SHA1_DIGEST_SIZE, out);
 }
 
-void md5(const std::vector<std::pair<const std::uint8_t*, std::size_t>>& parts,
-         std::uint8_t out[MD5_DIGEST_SIZE]) {
+void md5(const std::vector<std::pair<const std::uint8_t*, std::size_t>>& parts, std::uint8_t out[MD5_DIGEST_SIZE]) {
   md5_ctx ctx;
   md5_init(&ctx);
   for (const auto& [data, size] : parts) md5_update(&ctx, size, data);
@@ -193,8 +186,7 @@ Bytes write_records(const std::vector<Record>& records) {
     } else if (r.type == record::kIndex && data.size() >= 16) {
       // reserved, rwMic, rwMac, ibXF (0 when there is no DefColWidth), rgibRw.
       if (get32(data, 12) != 0) put32(data, 12, moved(get32(data, 12)));
-      for (std::size_t at = 16; at + 4 <= data.size(); at += 4)
-        put32(data, at, moved(get32(data, at)));
+      for (std::size_t at = 16; at + 4 <= data.size(); at += 4) put32(data, at, moved(get32(data, at)));
     }
     append16(out, r.type);
     append16(out, static_cast<std::uint16_t>(data.size()));
@@ -238,8 +230,7 @@ void add_code_names(std::vector<Record>& records, std::string_view workbook_code
 
   const std::size_t globals_eof = substream_end(records, 0);
   if (!has_code_name(records, 0, globals_eof))
-    inserts.emplace_back(globals_code_name_slot(records, globals_eof),
-                         code_name_record(workbook_code_name));
+    inserts.emplace_back(globals_code_name_slot(records, globals_eof), code_name_record(workbook_code_name));
 
   std::size_t sheet = 0;
   for (const Record& r : records) {
@@ -247,26 +238,20 @@ void add_code_names(std::vector<Record>& records, std::string_view workbook_code
     const std::size_t index = sheet++;
     if (index >= sheet_code_names.size() || sheet_code_names[index].empty()) continue;
     const std::int64_t target = get32(r.data, 0);
-    auto bof = std::find_if(records.begin(), records.end(),
-                            [&](const Record& x) { return x.old_pos == target; });
-    if (bof == records.end() || bof->type != record::kBof)
-      throw std::runtime_error("BoundSheet8 points at no BOF");
+    auto bof = std::find_if(records.begin(), records.end(), [&](const Record& x) { return x.old_pos == target; });
+    if (bof == records.end() || bof->type != record::kBof) throw std::runtime_error("BoundSheet8 points at no BOF");
     const std::size_t b = static_cast<std::size_t>(bof - records.begin());
     if (bof->data.size() < 4 || get16(bof->data, 2) != kBofWorksheet) continue;
     const std::size_t e = substream_end(records, b);
     if (!has_code_name(records, b, e))
-      inserts.emplace_back(sheet_code_name_slot(records, b, e),
-                           code_name_record(sheet_code_names[index]));
+      inserts.emplace_back(sheet_code_name_slot(records, b, e), code_name_record(sheet_code_names[index]));
   }
 
-  std::stable_sort(inserts.begin(), inserts.end(),
-                   [](const auto& a, const auto& b) { return a.first > b.first; });
-  for (auto& [at, r] : inserts)
-    records.insert(records.begin() + static_cast<std::ptrdiff_t>(at), std::move(r));
+  std::stable_sort(inserts.begin(), inserts.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  for (auto& [at, r] : inserts) records.insert(records.begin() + static_cast<std::ptrdiff_t>(at), std::move(r));
 }
 
-Rc4Key derive_key(std::u16string_view password, const std::array<std::uint8_t, 16>& salt,
-                  Rc4Scheme scheme) {
+Rc4Key derive_key(std::u16string_view password, const std::array<std::uint8_t, 16>& salt, Rc4Scheme scheme) {
   Bytes utf16le;
   for (char16_t c : password) append16(utf16le, static_cast<std::uint16_t>(c));
   Rc4Key key;
@@ -321,13 +306,13 @@ Record crypto_api_file_pass(const Rc4Key& key, const std::array<std::uint8_t, 16
 
   Bytes header;  // EncryptionHeader
   append32(header, kFlags);
-  append32(header, 0);        // SizeExtra
-  append32(header, 0x6801);   // AlgID: RC4
-  append32(header, 0x8004);   // AlgIDHash: SHA-1
-  append32(header, 128);      // KeySize in bits
-  append32(header, 1);        // ProviderType: PROV_RSA_FULL
-  append32(header, 0);        // Reserved1
-  append32(header, 0);        // Reserved2
+  append32(header, 0);       // SizeExtra
+  append32(header, 0x6801);  // AlgID: RC4
+  append32(header, 0x8004);  // AlgIDHash: SHA-1
+  append32(header, 128);     // KeySize in bits
+  append32(header, 1);       // ProviderType: PROV_RSA_FULL
+  append32(header, 0);       // Reserved1
+  append32(header, 0);       // Reserved2
   for (const char* c = kProvider; *c; ++c) append16(header, static_cast<std::uint16_t>(*c));
   append16(header, 0);
 
@@ -360,12 +345,10 @@ Record crypto_api_file_pass(const Rc4Key& key, const std::array<std::uint8_t, 16
 }  // namespace
 
 Record make_file_pass(const Rc4Key& key, const std::array<std::uint8_t, 16>& verifier) {
-  return key.scheme == Rc4Scheme::kStd97 ? std97_file_pass(key, verifier)
-                                         : crypto_api_file_pass(key, verifier);
+  return key.scheme == Rc4Scheme::kStd97 ? std97_file_pass(key, verifier) : crypto_api_file_pass(key, verifier);
 }
 
-Bytes write_encrypted(std::vector<Record> records, const Rc4Key& key,
-                      const std::array<std::uint8_t, 16>& verifier) {
+Bytes write_encrypted(std::vector<Record> records, const Rc4Key& key, const std::array<std::uint8_t, 16>& verifier) {
   if (records.empty() || records.front().type != record::kBof)
     throw std::runtime_error("the stream does not start with BOF");
   for (const Record& r : records)

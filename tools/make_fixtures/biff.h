@@ -90,7 +90,6 @@ Record make_file_pass(const Rc4Key& key, const std::array<std::uint8_t, 16>& ver
 // stored in the clear (BOF, FILEPASS, UsrExcl, FileLock, InterfaceHdr,
 // RRDInfo, RRDHead) and the sheet position of BoundSheet8; record headers
 // stay in the clear.
-Bytes write_encrypted(std::vector<Record> records, const Rc4Key& key,
-                      const std::array<std::uint8_t, 16>& verifier);
+Bytes write_encrypted(std::vector<Record> records, const Rc4Key& key, const std::array<std::uint8_t, 16>& verifier);
 
 }  // namespace fixtures

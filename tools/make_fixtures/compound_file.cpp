@@ -69,11 +69,9 @@ void write_children(GsfOutfile* storage, const Entry& from) {
     GsfOutput* output = gsf_outfile_new_child(storage, entry.name.c_str(), entry.is_storage);
     if (!output) throw std::runtime_error("cannot create entry " + entry.name);
     if (entry.is_storage) {
-      if (entry.clsid)
-        gsf_outfile_msole_set_class_id(GSF_OUTFILE_MSOLE(output), entry.clsid->data());
+      if (entry.clsid) gsf_outfile_msole_set_class_id(GSF_OUTFILE_MSOLE(output), entry.clsid->data());
       write_children(GSF_OUTFILE(output), entry);
-    } else if (!entry.data.empty() &&
-               !gsf_output_write(output, entry.data.size(), entry.data.data())) {
+    } else if (!entry.data.empty() && !gsf_output_write(output, entry.data.size(), entry.data.data())) {
       throw std::runtime_error("cannot write stream " + entry.name);
     }
     if (!gsf_output_close(output)) throw std::runtime_error("cannot close entry " + entry.name);

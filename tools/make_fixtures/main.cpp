@@ -70,15 +70,14 @@ constexpr auto kOfficeTimeout = std::chrono::seconds(90);
 
 // Runs the script that has the office write the base workbooks; ends it
 // (SIGTERM, which makes it stop its office, then SIGKILL) if it overruns.
-void make_base_workbooks(const fs::path& out, const fs::path& commandbar_out,
-                         const fs::path& workdir) {
+void make_base_workbooks(const fs::path& out, const fs::path& commandbar_out, const fs::path& workdir) {
   const std::string python = "/usr/bin/python3";
   const std::string script = MAKE_BASE_WORKBOOK_SCRIPT;
   const std::string out_s = out.string();
   const std::string commandbar_s = commandbar_out.string();
   const std::string work_s = workdir.string();
-  std::vector<char*> argv{const_cast<char*>(python.c_str()), const_cast<char*>(script.c_str()),
-                          const_cast<char*>(out_s.c_str()),  const_cast<char*>(work_s.c_str()),
+  std::vector<char*> argv{const_cast<char*>(python.c_str()),       const_cast<char*>(script.c_str()),
+                          const_cast<char*>(out_s.c_str()),        const_cast<char*>(work_s.c_str()),
                           const_cast<char*>(commandbar_s.c_str()), nullptr};
   pid_t pid = 0;
   if (posix_spawn(&pid, python.c_str(), nullptr, nullptr, argv.data(), environ) != 0)
@@ -123,14 +122,16 @@ void check_document_modules(const Entry& root, const std::vector<std::string>& n
       throw std::runtime_error("the VBA project has no document module " + name);
 }
 
-Entry encrypted_copy(const Entry& plain, const std::vector<Record>& records,
-                     std::u16string_view password, Rc4Scheme scheme = Rc4Scheme::kCryptoApi) {
+Entry encrypted_copy(const Entry& plain, const std::vector<Record>& records, std::u16string_view password,
+                     Rc4Scheme scheme = Rc4Scheme::kCryptoApi) {
   Entry copy = plain;
   const Rc4Key key = derive_key(password, random16(), scheme);
   copy.child("Workbook")->data = write_encrypted(records, key, random16());
   // The document properties stay out rather than in the clear.
   copy.remove_child("\x05SummaryInformation");
-  copy.remove_child("\x05" "DocumentSummaryInformation");
+  copy.remove_child(
+      "\x05"
+      "DocumentSummaryInformation");
   return copy;
 }
 
@@ -172,9 +173,9 @@ void run(const fs::path& outdir) {
 
   // An office killed while it had a fixture open leaves its lock file
   // behind, which would make the next load of the new file fail.
-  for (const char* name : {"unprotected.xls", "protected.xls", "other-password.xls",
-                           "protected-rc4.xls", "other-password-rc4.xls", "commandbar.xls",
-                           "corrupt.xls", "chemin à #1 50%/copie protégée #2 100%.xls"}) {
+  for (const char* name :
+       {"unprotected.xls", "protected.xls", "other-password.xls", "protected-rc4.xls", "other-password-rc4.xls",
+        "commandbar.xls", "corrupt.xls", "chemin à #1 50%/copie protégée #2 100%.xls"}) {
     const fs::path file = outdir / name;
     std::error_code ignored;
     fs::remove(file.parent_path() / (".~lock." + file.filename().string() + "#"), ignored);
@@ -206,10 +207,8 @@ void run(const fs::path& outdir) {
   std::vector<Record> records;
   const Entry root = prepare(base, records);
   write_compound_file((outdir / "unprotected.xls").string(), root);
-  write_compound_file((outdir / "protected.xls").string(),
-                      encrypted_copy(root, records, kWorkbookPassword));
-  write_compound_file((outdir / "other-password.xls").string(),
-                      encrypted_copy(root, records, kOtherPassword));
+  write_compound_file((outdir / "protected.xls").string(), encrypted_copy(root, records, kWorkbookPassword));
+  write_compound_file((outdir / "other-password.xls").string(), encrypted_copy(root, records, kOtherPassword));
   write_compound_file((outdir / "protected-rc4.xls").string(),
                       encrypted_copy(root, records, kWorkbookPassword, Rc4Scheme::kStd97));
   write_compound_file((outdir / "other-password-rc4.xls").string(),
@@ -221,14 +220,12 @@ void run(const fs::path& outdir) {
                       encrypted_copy(commandbar, commandbar_records, kWorkbookPassword));
   write_corrupt(outdir / "unprotected.xls", outdir / "corrupt.xls");
 
-  fs::copy_file(outdir / "protected.xls", outdir / "locked.xls",
-                fs::copy_options::overwrite_existing);
+  fs::copy_file(outdir / "protected.xls", outdir / "locked.xls", fs::copy_options::overwrite_existing);
   write_stale_lock(outdir / "locked.xls");
 
   const fs::path odd = outdir / "chemin à #1 50%";
   fs::create_directories(odd);
-  fs::copy_file(outdir / "protected.xls", odd / "copie protégée #2 100%.xls",
-                fs::copy_options::overwrite_existing);
+  fs::copy_file(outdir / "protected.xls", odd / "copie protégée #2 100%.xls", fs::copy_options::overwrite_existing);
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 #include "platform/libreoffice/file_url.h"
 
-#include <osl/file.hxx>
 #include <osl/process.h>
+
+#include <osl/file.hxx>
 
 #include "platform/libreoffice/uno_text.h"
 

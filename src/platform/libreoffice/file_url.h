@@ -1,9 +1,8 @@
 // A workbook's path as the office's file URL.
 #pragma once
 
-#include <rtl/ustring.hxx>
-
 #include <optional>
+#include <rtl/ustring.hxx>
 #include <string>
 
 namespace spc::libreoffice {

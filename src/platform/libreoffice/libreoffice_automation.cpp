@@ -17,7 +17,6 @@
 #include <com/sun/star/frame/XComponentLoader.hpp>
 #include <com/sun/star/uno/Exception.hpp>
 #include <com/sun/star/util/XCloseable.hpp>
-
 #include <optional>
 #include <vector>
 
@@ -68,8 +67,7 @@ class LoWorkbooks : public Workbooks {
   LoWorkbooks(std::shared_ptr<OfficeSession> session, std::shared_ptr<ApplicationState> application)
       : session_(std::move(session)), application_(std::move(application)) {}
 
-  Expected<std::unique_ptr<Workbook>> Open(const std::u16string& filename, const OpenOptions& options,
-                                           Lcid) override {
+  Expected<std::unique_ptr<Workbook>> Open(const std::u16string& filename, const OpenOptions& options, Lcid) override {
     std::optional<std::u16string> password;
     const Variant& given = options[kOpenPassword];
     if (given.type == VarType::kBstr) {
@@ -156,7 +154,8 @@ class LoApplication : public Application {
   }
 
   Expected<std::unique_ptr<Workbooks>> GetWorkbooks() override {
-    if (!session_->Alive()) return ReportFailure("Application.Workbooks", Status(code::kFail), "the office does not answer");
+    if (!session_->Alive())
+      return ReportFailure("Application.Workbooks", Status(code::kFail), "the office does not answer");
     return std::unique_ptr<Workbooks>(std::make_unique<LoWorkbooks>(session_, state_));
   }
 

@@ -51,7 +51,7 @@ class AbortingInteractionHandler : public cppu::WeakImplHelper1<css::task::XInte
 // office refuses passwords of 16 characters or more, but takes the key
 // derived from it; other schemes get the password itself.
 void AddPassword(const std::u16string& filename, const std::u16string& password,
-                        std::vector<PropertyValue>& descriptor) {
+                 std::vector<PropertyValue>& descriptor) {
   XlsEncryption encryption;
   if (Expected<std::string> path = ToUtf8(filename)) encryption = ReadXlsEncryption(*path);
   const auto bytes = [](const auto& array) {
@@ -61,8 +61,9 @@ void AddPassword(const std::u16string& filename, const std::u16string& password,
     case XlsEncryption::Scheme::kNone:
       break;
     case XlsEncryption::Scheme::kCryptoApi: {
-      const NamedValue values[] = {NamedValue("CryptoAPIEncryptionKey", Any(bytes(CryptoApiKey(encryption.salt, password)))),
-                                   NamedValue("STD97UniqueID", Any(bytes(encryption.salt)))};
+      const NamedValue values[] = {
+          NamedValue("CryptoAPIEncryptionKey", Any(bytes(CryptoApiKey(encryption.salt, password)))),
+          NamedValue("STD97UniqueID", Any(bytes(encryption.salt)))};
       descriptor.push_back(Property("EncryptionData", Any(Sequence<NamedValue>(values, 2))));
       break;
     }

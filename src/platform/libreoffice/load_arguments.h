@@ -2,7 +2,6 @@
 #pragma once
 
 #include <com/sun/star/beans/PropertyValue.hpp>
-
 #include <optional>
 #include <string>
 #include <vector>

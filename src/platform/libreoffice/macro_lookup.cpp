@@ -7,7 +7,6 @@
 #include <com/sun/star/script/XLibraryContainer.hpp>
 #include <com/sun/star/script/vba/XVBAModuleInfo.hpp>
 #include <com/sun/star/uno/Exception.hpp>
-
 #include <string>
 #include <vector>
 

@@ -8,7 +8,6 @@
 
 #include <com/sun/star/frame/XModel.hpp>
 #include <rtl/ustring.hxx>
-
 #include <string_view>
 
 namespace spc::libreoffice {

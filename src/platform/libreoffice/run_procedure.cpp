@@ -1,5 +1,6 @@
 #include "platform/libreoffice/run_procedure.h"
 
+#include <algorithm>
 #include <com/sun/star/awt/XTopWindow.hpp>
 #include <com/sun/star/awt/XWindow.hpp>
 #include <com/sun/star/container/XIndexAccess.hpp>
@@ -12,8 +13,6 @@
 #include <com/sun/star/script/provider/XScriptProviderSupplier.hpp>
 #include <com/sun/star/uno/Exception.hpp>
 #include <com/sun/star/util/XCloseable.hpp>
-
-#include <algorithm>
 #include <string>
 #include <vector>
 

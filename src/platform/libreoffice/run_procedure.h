@@ -2,7 +2,6 @@
 #pragma once
 
 #include <com/sun/star/frame/XModel.hpp>
-
 #include <string_view>
 
 #include "platform/libreoffice/macro_lookup.h"

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <rtl/ustring.hxx>
-
 #include <string>
 #include <string_view>
 

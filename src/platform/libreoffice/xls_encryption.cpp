@@ -125,7 +125,8 @@ std::array<std::uint8_t, 16> Std97Key(const std::array<std::uint8_t, 16>& salt, 
     repeated.insert(repeated.end(), salt.begin(), salt.end());
   }
   std::array<std::uint8_t, 16> key{};
-  rtl_digest_MD5(repeated.data(), static_cast<sal_uInt32>(repeated.size()), key.data(), static_cast<sal_uInt32>(key.size()));
+  rtl_digest_MD5(repeated.data(), static_cast<sal_uInt32>(repeated.size()), key.data(),
+                 static_cast<sal_uInt32>(key.size()));
   return key;
 }
 
