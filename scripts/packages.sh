@@ -14,6 +14,8 @@ RUN_PACKAGES=(
 TEST_PACKAGES=(
   "${RUN_PACKAGES[@]}"
   libgtest-dev googletest
+  # The format check of the sources.
+  clang-format git
   xvfb xauth python3-msoffcrypto-tool xdotool
   # The Windows launcher's end-to-end runs: cross build, Wine, Xvfb, xdotool.
   g++-mingw-w64-x86-64-posix wine wine64 xdotool
