@@ -26,6 +26,7 @@ mirror=${mirror:-http://deb.debian.org/debian}
 security=${security:-http://deb.debian.org/debian-security}
 
 root=$(mktemp -d /var/tmp/spc-deb-check.XXXXXX)
+chmod 755 "$root"  # apt downloads as its own user
 mounts=()
 xvfb_pid=
 cleanup() {
