@@ -78,7 +78,9 @@ class OpenDialogTest : public ::testing::Test {
   }
 
   fs::path folder_;
-  Win32OpenDialog dialog_{nullptr, nullptr};
+  // How often the dialog closed with a file name, which starts the launch.
+  int closedWithName_ = 0;
+  Win32OpenDialog dialog_{nullptr, &closedWithName_, [](void* count) { ++*static_cast<int*>(count); }};
 };
 
 TEST_F(OpenDialogTest, ShowsTheTitleTheSingleFilterAndAHelpButtonAndCancelLeavesTheNameAsItWas) {
@@ -101,6 +103,7 @@ TEST_F(OpenDialogTest, ShowsTheTitleTheSingleFilterAndAHelpButtonAndCancelLeaves
   });
   EXPECT_TRUE(shown.ok());
   EXPECT_EQ(FileName(), u"");
+  EXPECT_EQ(closedWithName_, 0);
 }
 
 TEST_F(OpenDialogTest, AChosenFileComesBackAsItsFullPath) {
@@ -111,6 +114,7 @@ TEST_F(OpenDialogTest, AChosenFileComesBackAsItsFullPath) {
   });
   EXPECT_TRUE(shown.ok());
   EXPECT_EQ(FileName(), std::u16string(path.begin(), path.end()));
+  EXPECT_EQ(closedWithName_, 1);
 }
 
 TEST_F(OpenDialogTest, ANameThatDoesNotExistIsRefusedAndTheDialogStaysOpen) {
