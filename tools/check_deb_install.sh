@@ -61,7 +61,8 @@ in_tree apt-get update -q >/dev/null
 in_tree apt-get install -y -q --no-install-recommends "./tmp/$(basename "$deb")" >"$root/tmp/install.log" 2>&1 ||
   { tail -n 30 "$root/tmp/install.log" >&2; exit 1; }
 echo "   done in $((SECONDS - start)) s; $(in_tree dpkg-query -W -f='.' | wc -c) packages in the tree"
-in_tree dpkg-query -W -f='${Status} ${Version}\n' spc-launcher
+in_tree dpkg-query -W -f='   ${Package} ${Version}: ${Status}\n' spc-launcher libreoffice-calc libqt6widgets6 \
+  qt6-translations-l10n fonts-dejavu-core
 missing=$(in_tree ldd /usr/bin/spc-launcher | grep 'not found' || true)
 [ -z "$missing" ] || { echo "libraries not found: $missing" >&2; exit 1; }
 for f in /usr/bin/spc-launcher /usr/share/applications/spc-launcher.desktop \
