@@ -5,7 +5,7 @@
 
 #include "launcher/form3_definition.h"
 #include "launcher/twips.h"
-#include "platform/resume.h"
+#include "support/resume.h"
 
 namespace spc {
 

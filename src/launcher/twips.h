@@ -4,7 +4,7 @@
 // twips and a toolkit's whole pixels, which every toolkit uses.
 #pragma once
 
-#include "platform/status.h"
+#include "support/status.h"
 
 namespace spc {
 

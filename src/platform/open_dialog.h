@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/automation.h"
+#include "support/automation.h"
 
 namespace spc {
 

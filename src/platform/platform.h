@@ -2,7 +2,7 @@
 #pragma once
 
 #include "platform/open_dialog.h"
-#include "platform/shared_object.h"
+#include "support/shared_object.h"
 #include "platform/spreadsheet.h"
 #include "platform/toolkit.h"
 

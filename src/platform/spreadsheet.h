@@ -17,7 +17,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/automation.h"
+#include "support/automation.h"
 
 namespace spc {
 

@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/status.h"
+#include "support/status.h"
 
 namespace spc {
 

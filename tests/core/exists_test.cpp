@@ -7,7 +7,7 @@
 
 #include "core/recording_platform.h"
 #ifdef _WIN32
-#include "platform/utf.h"
+#include "support/utf.h"
 #include "platform/win32/dir_search.h"
 #include "platform/win32/windows_api.h"
 #else

@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "core/recording_platform.h"
-#include "platform/utf.h"
+#include "support/utf.h"
 
 namespace spc::testing {
 namespace {

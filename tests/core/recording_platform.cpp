@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "launcher/form3_definition.h"
-#include "platform/utf.h"
+#include "support/utf.h"
 
 namespace spc::testing {
 

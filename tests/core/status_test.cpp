@@ -1,5 +1,5 @@
 // Expected<T>: a value or a failure, never a success without a value.
-#include "platform/status.h"
+#include "support/status.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Conversions between the launcher's UTF-16 texts and the UTF-8 of file
 // names: every branch of both directions, as tables.
-#include "platform/utf.h"
+#include "support/utf.h"
 
 #include <gtest/gtest.h>
 

@@ -27,7 +27,7 @@
 #include "platform/libreoffice/office_pipe.h"
 #include "platform/libreoffice/office_process.h"
 #include "platform/posix/dir_search.h"
-#include "platform/utf.h"
+#include "support/utf.h"
 
 namespace spc::libreoffice::testing {
 namespace {

@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/utf.h"
+#include "support/utf.h"
 #include "platform/win32/windows_api.h"
 
 namespace spc::win32 {

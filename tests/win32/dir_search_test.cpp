@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/utf.h"
+#include "support/utf.h"
 #include "platform/win32/windows_api.h"
 
 namespace spc::win32 {

@@ -13,8 +13,13 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "support/unique_resource.h"
+
 namespace fixtures {
 namespace {
+
+template <class T>
+using GPtr = spc::UniqueResource<T, g_object_unref>;
 
 [[noreturn]] void fail(const std::string& what, GError* error) {
   std::string message = what;
@@ -44,7 +49,8 @@ std::vector<std::uint8_t> read_stream(GsfInput* input, const std::string& name) 
 void read_children(GsfInfile* storage, Entry& into) {
   const int n = gsf_infile_num_children(storage);
   for (int i = 0; i < n; ++i) {
-    GsfInput* input = gsf_infile_child_by_index(storage, i);
+    const GPtr<GsfInput> owned(gsf_infile_child_by_index(storage, i));
+    GsfInput* const input = owned.get();
     if (!input) throw std::runtime_error("cannot open an entry of " + into.name);
     Entry entry;
     entry.name = gsf_infile_name_by_index(storage, i);
@@ -59,14 +65,14 @@ void read_children(GsfInfile* storage, Entry& into) {
     } else {
       entry.data = read_stream(input, entry.name);
     }
-    g_object_unref(input);
     into.children.push_back(std::move(entry));
   }
 }
 
 void write_children(GsfOutfile* storage, const Entry& from) {
   for (const Entry& entry : from.children) {
-    GsfOutput* output = gsf_outfile_new_child(storage, entry.name.c_str(), entry.is_storage);
+    const GPtr<GsfOutput> owned(gsf_outfile_new_child(storage, entry.name.c_str(), entry.is_storage));
+    GsfOutput* const output = owned.get();
     if (!output) throw std::runtime_error("cannot create entry " + entry.name);
     if (entry.is_storage) {
       if (entry.clsid) gsf_outfile_msole_set_class_id(GSF_OUTFILE_MSOLE(output), entry.clsid->data());
@@ -75,7 +81,6 @@ void write_children(GsfOutfile* storage, const Entry& from) {
       throw std::runtime_error("cannot write stream " + entry.name);
     }
     if (!gsf_output_close(output)) throw std::runtime_error("cannot close entry " + entry.name);
-    g_object_unref(output);
   }
 }
 
@@ -100,44 +105,32 @@ void Entry::remove_child(std::string_view child_name) {
 Entry read_compound_file(const std::string& path) {
   ensure_gsf();
   GError* error = nullptr;
-  GsfInput* input = gsf_input_stdio_new(path.c_str(), &error);
+  GPtr<GsfInput> input(gsf_input_stdio_new(path.c_str(), &error));
   if (!input) fail("cannot open " + path, error);
-  GsfInfile* ole = gsf_infile_msole_new(input, &error);
-  g_object_unref(input);
+  const GPtr<GsfInfile> ole(gsf_infile_msole_new(input.get(), &error));
+  input.reset();
   if (!ole) fail(path + " is not a compound file", error);
 
   Entry root;
   root.name = "Root Entry";
   root.is_storage = true;
   std::array<std::uint8_t, 16> clsid{};
-  if (gsf_infile_msole_get_class_id(GSF_INFILE_MSOLE(ole), clsid.data())) root.clsid = clsid;
-  try {
-    read_children(ole, root);
-  } catch (...) {
-    g_object_unref(ole);
-    throw;
-  }
-  g_object_unref(ole);
+  if (gsf_infile_msole_get_class_id(GSF_INFILE_MSOLE(ole.get()), clsid.data())) root.clsid = clsid;
+  read_children(ole.get(), root);
   return root;
 }
 
 void write_compound_file(const std::string& path, const Entry& root) {
   ensure_gsf();
   GError* error = nullptr;
-  GsfOutput* sink = gsf_output_stdio_new(path.c_str(), &error);
+  GPtr<GsfOutput> sink(gsf_output_stdio_new(path.c_str(), &error));
   if (!sink) fail("cannot create " + path, error);
-  GsfOutfile* ole = gsf_outfile_msole_new(sink);
-  g_object_unref(sink);
+  const GPtr<GsfOutfile> ole(gsf_outfile_msole_new(sink.get()));
+  sink.reset();
   if (!ole) throw std::runtime_error("cannot start a compound file in " + path);
-  try {
-    if (root.clsid) gsf_outfile_msole_set_class_id(GSF_OUTFILE_MSOLE(ole), root.clsid->data());
-    write_children(ole, root);
-    if (!gsf_output_close(GSF_OUTPUT(ole))) throw std::runtime_error("cannot finish " + path);
-  } catch (...) {
-    g_object_unref(ole);
-    throw;
-  }
-  g_object_unref(ole);
+  if (root.clsid) gsf_outfile_msole_set_class_id(GSF_OUTFILE_MSOLE(ole.get()), root.clsid->data());
+  write_children(ole.get(), root);
+  if (!gsf_output_close(GSF_OUTPUT(ole.get()))) throw std::runtime_error("cannot finish " + path);
 }
 
 }  // namespace fixtures

@@ -20,7 +20,6 @@
 #include <optional>
 #include <vector>
 
-#include "platform/diagnostics.h"
 #include "platform/libreoffice/file_url.h"
 #include "platform/libreoffice/load_arguments.h"
 #include "platform/libreoffice/office_pipe.h"
@@ -28,6 +27,7 @@
 #include "platform/libreoffice/office_session.h"
 #include "platform/libreoffice/run_procedure.h"
 #include "platform/libreoffice/uno_text.h"
+#include "support/diagnostics.h"
 
 namespace spc::libreoffice {
 

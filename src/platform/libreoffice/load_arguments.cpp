@@ -9,7 +9,7 @@
 
 #include "platform/libreoffice/uno_text.h"
 #include "platform/libreoffice/xls_encryption.h"
-#include "platform/utf.h"
+#include "support/utf.h"
 
 namespace spc::libreoffice {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/status.h"
+#include "support/status.h"
 
 namespace spc::libreoffice {
 

@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <thread>
 
-#include "platform/diagnostics.h"
 #include "platform/libreoffice/office_pipe.h"
 #include "platform/libreoffice/office_process.h"
+#include "support/diagnostics.h"
 
 namespace spc::libreoffice {
 

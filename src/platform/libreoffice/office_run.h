@@ -12,7 +12,7 @@
 
 #include "platform/libreoffice/libreoffice_automation.h"
 #include "platform/libreoffice/office_session.h"
-#include "platform/status.h"
+#include "support/status.h"
 
 namespace spc::libreoffice {
 

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "platform/libreoffice/libreoffice_automation.h"
-#include "platform/status.h"
+#include "support/status.h"
 
 namespace spc::libreoffice {
 

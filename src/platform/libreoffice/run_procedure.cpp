@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/diagnostics.h"
 #include "platform/libreoffice/uno_text.h"
+#include "support/diagnostics.h"
 
 namespace spc::libreoffice {
 

@@ -6,7 +6,7 @@
 
 #include "platform/libreoffice/macro_lookup.h"
 #include "platform/libreoffice/office_session.h"
-#include "platform/status.h"
+#include "support/status.h"
 
 namespace spc::libreoffice {
 

@@ -10,6 +10,8 @@
 #include <memory>
 #include <vector>
 
+#include "support/unique_resource.h"
+
 namespace spc::libreoffice {
 
 namespace {
@@ -20,13 +22,8 @@ constexpr std::uint16_t kFilePass = 0x002F;
 // are enough to know.
 constexpr int kRecordsToScan = 16;
 
-struct GObjectUnref {
-  void operator()(void* object) const {
-    if (object) g_object_unref(object);
-  }
-};
 template <class T>
-using GPtr = std::unique_ptr<T, GObjectUnref>;
+using GPtr = UniqueResource<T, g_object_unref>;
 
 std::uint16_t U16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
 std::uint32_t U32(const std::uint8_t* p) {

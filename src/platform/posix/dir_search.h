@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/status.h"
-#include "platform/utf.h"
+#include "support/status.h"
+#include "support/utf.h"
 
 namespace spc::posix {
 

@@ -8,6 +8,7 @@
 #include <QGridLayout>
 #include <QStringList>
 
+#include "launcher/form3.h"
 #include "platform/qt/qt_text.h"
 
 namespace spc::qt {
@@ -37,9 +38,9 @@ QStringList NameFilters(const QString& filter) {
 class FrenchFileTypes final : public QFileIconProvider {
  public:
   QString type(const QFileInfo& info) const override {
-    if (info.isDir()) return info.isRoot() ? QStringLiteral("Disque") : QStringLiteral("Dossier");
+    if (info.isDir()) return ToQString(info.isRoot() ? text::kDialogDrive : text::kDialogFolder);
     const QString suffix = info.suffix();
-    return suffix.isEmpty() ? QStringLiteral("Fichier") : QStringLiteral("Fichier %1").arg(suffix.toUpper());
+    return suffix.isEmpty() ? ToQString(text::kDialogFile) : ToQString(text::kDialogFileOfType).arg(suffix.toUpper());
   }
 };
 
@@ -116,7 +117,7 @@ Status QtOpenDialog::ShowOpen() {
   if ((flags_ & kFlagHideReadOnly) == 0 && grid != nullptr) {
     // The read-only option; the launcher never reads it, but the control
     // reports its state in its flags as the Windows dialog does.
-    readOnly = new QCheckBox(QStringLiteral("Ouvrir en lecture seule"), &dialog);
+    readOnly = new QCheckBox(ToQString(text::kDialogReadOnly), &dialog);
     readOnly->setObjectName(QStringLiteral("readOnly"));
     readOnly->setChecked((flags_ & kFlagReadOnly) != 0);
     grid->addWidget(readOnly, grid->rowCount(), 0, 1, grid->columnCount());

@@ -1,10 +1,11 @@
-// The window toolkit on Qt Widgets: the window Form3 built from its
-// definition, its picture boxes and hidden label, the screen, the message box,
-// the directory search and the string comparisons.
+// The window toolkit on Qt Widgets: the launcher's calls on the window Form3
+// (form3_window.h) and its controls, the screen, the message box, the
+// directory search and the string comparisons.
 #pragma once
 
 #include <memory>
 
+#include "platform/qt/form3_window.h"
 #include "platform/toolkit.h"
 
 class QWidget;
@@ -48,7 +49,7 @@ class QtToolkit final : public Toolkit {
   Expected<QWidget*> Widget(ControlId control) const;
   void ClearBusy();
 
-  std::unique_ptr<QWidget> window_;
+  std::unique_ptr<Form3Window> window_;
   bool busy_ = false;
 };
 

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <utility>
 
-#include "platform/diagnostics.h"
+#include "support/diagnostics.h"
 
 namespace spc::win32 {
 

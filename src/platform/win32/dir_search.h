@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/status.h"
+#include "support/status.h"
 
 namespace spc::win32 {
 

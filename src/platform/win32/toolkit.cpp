@@ -49,33 +49,29 @@ Win32Toolkit::Win32Toolkit(HINSTANCE instance) : instance_(instance) {
 }
 
 Win32Toolkit::~Win32Toolkit() {
+  // The windows go first; the GDI objects they used are released after.
   if (form_) ::DestroyWindow(form_);
   if (owner_) ::DestroyWindow(owner_);
-  for (HGDIOBJ object : {static_cast<HGDIOBJ>(corner_), static_cast<HGDIOBJ>(centre_), static_cast<HGDIOBJ>(labelFont_),
-                         static_cast<HGDIOBJ>(formBrush_), static_cast<HGDIOBJ>(labelBrush_)}) {
-    if (object) ::DeleteObject(object);
-  }
-  if (iconBig_) ::DestroyIcon(iconBig_);
-  if (iconSmall_) ::DestroyIcon(iconSmall_);
 }
 
 Status Win32Toolkit::RegisterClasses() {
   const Form3Definition& def = kForm3Definition;
-  if (!formBrush_) formBrush_ = ::CreateSolidBrush(ToColorRef(def.window.backColor.value));
-  if (!labelBrush_) labelBrush_ = ::CreateSolidBrush(ToColorRef(def.label1.backColor.value));
+  if (!formBrush_) formBrush_.reset(::CreateSolidBrush(ToColorRef(def.window.backColor.value)));
+  if (!labelBrush_) labelBrush_.reset(::CreateSolidBrush(ToColorRef(def.label1.backColor.value)));
   if (!iconBig_) {
-    iconBig_ = static_cast<HICON>(::LoadImageW(instance_, MAKEINTRESOURCEW(SPC_IDI_LAUNCHER), IMAGE_ICON,
-                                               ::GetSystemMetrics(SM_CXICON), ::GetSystemMetrics(SM_CYICON), 0));
-    iconSmall_ = static_cast<HICON>(::LoadImageW(instance_, MAKEINTRESOURCEW(SPC_IDI_LAUNCHER), IMAGE_ICON,
-                                                 ::GetSystemMetrics(SM_CXSMICON), ::GetSystemMetrics(SM_CYSMICON), 0));
+    iconBig_.reset(static_cast<HICON>(::LoadImageW(instance_, MAKEINTRESOURCEW(SPC_IDI_LAUNCHER), IMAGE_ICON,
+                                                   ::GetSystemMetrics(SM_CXICON), ::GetSystemMetrics(SM_CYICON), 0)));
+    iconSmall_.reset(
+        static_cast<HICON>(::LoadImageW(instance_, MAKEINTRESOURCEW(SPC_IDI_LAUNCHER), IMAGE_ICON,
+                                        ::GetSystemMetrics(SM_CXSMICON), ::GetSystemMetrics(SM_CYSMICON), 0)));
   }
   if (!corner_) {
-    corner_ = static_cast<HBITMAP>(
-        ::LoadImageW(instance_, MAKEINTRESOURCEW(SPC_IDB_CORNER), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+    corner_.reset(static_cast<HBITMAP>(
+        ::LoadImageW(instance_, MAKEINTRESOURCEW(SPC_IDB_CORNER), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
   }
   if (!centre_) {
-    centre_ = static_cast<HBITMAP>(
-        ::LoadImageW(instance_, MAKEINTRESOURCEW(SPC_IDB_CENTRE), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+    centre_.reset(static_cast<HBITMAP>(
+        ::LoadImageW(instance_, MAKEINTRESOURCEW(SPC_IDB_CENTRE), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
   }
 
   WNDCLASSEXW form{};
@@ -83,33 +79,26 @@ Status Win32Toolkit::RegisterClasses() {
   form.style = CS_DBLCLKS;
   form.lpfnWndProc = FormProc;
   form.hInstance = instance_;
-  form.hIcon = iconBig_;
-  form.hIconSm = iconSmall_;
+  form.hIcon = iconBig_.get();
+  form.hIconSm = iconSmall_.get();
   form.hCursor = ::LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
-  form.hbrBackground = formBrush_;
+  form.hbrBackground = formBrush_.get();
   form.lpszClassName = kForm3Class;
 
   WNDCLASSEXW owner{};
   owner.cbSize = sizeof owner;
   owner.lpfnWndProc = ::DefWindowProcW;
   owner.hInstance = instance_;
-  owner.hIcon = iconBig_;
+  owner.hIcon = iconBig_.get();
   owner.lpszClassName = kOwnerClass;
 
-  WNDCLASSEXW picture{};
-  picture.cbSize = sizeof picture;
-  picture.style = CS_DBLCLKS;
-  picture.lpfnWndProc = PictureProc;
-  picture.hInstance = instance_;
-  picture.hCursor = form.hCursor;
-  picture.lpszClassName = kPictureBoxClass;
-
-  for (const WNDCLASSEXW* c : {&form, &owner, &picture}) {
+  for (const WNDCLASSEXW* c : {&form, &owner}) {
     WNDCLASSEXW existing{};
     existing.cbSize = sizeof existing;
     if (::GetClassInfoExW(instance_, c->lpszClassName, &existing)) continue;
     if (!::RegisterClassExW(c)) return LastError();
   }
+  if (!RegisterPictureBoxClass(instance_, form.hCursor)) return LastError();
   return kOk;
 }
 
@@ -133,15 +122,15 @@ Status Win32Toolkit::CreateForm3() {
   form_ = ::CreateWindowExW(0, kForm3Class, Wide(def.window.caption).c_str(), WS_POPUP | WS_CLIPCHILDREN, CW_USEDEFAULT,
                             CW_USEDEFAULT, width, height, owner_, nullptr, instance_, this);
   if (!form_) return LastError();
-  ::SendMessageW(form_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(iconBig_));
-  ::SendMessageW(form_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(iconSmall_));
+  ::SendMessageW(form_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(iconBig_.get()));
+  ::SendMessageW(form_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(iconSmall_.get()));
 
   // The picture boxes, Picture5 to Picture1.
   for (const PictureBoxDefinition& p : def.pictures) {
     const int index = PictureIndex(p.id);
     PictureBox& box = pictures_[index];
-    box.toolkit = this;
-    box.bitmap = p.picture == Image::kCentre ? centre_ : corner_;
+    box.host = this;
+    box.bitmap = p.picture == Image::kCentre ? centre_.get() : corner_.get();
     box.systemColor = p.backColor.kind == Color::Kind::kSystem ? static_cast<int>(p.backColor.value) : -1;
     box.backColor = ToColorRef(p.backColor.value);
     box.tabIndex = p.tabIndex;
@@ -168,12 +157,12 @@ Status Win32Toolkit::CreateForm3() {
   if (!labelFont_) {
     const int points10 = static_cast<int>(std::lround(l.font.points * 10));
     const double dpiY = dpiY_;
-    labelFont_ =
-        ::CreateFontW(-static_cast<int>(std::lround(points10 * dpiY / 720)), 0, 0, 0, l.font.weight, l.font.italic,
-                      l.font.underline, l.font.strikethrough, static_cast<DWORD>(l.font.charset), OUT_DEFAULT_PRECIS,
-                      CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, Wide(l.font.name).c_str());
+    labelFont_.reset(::CreateFontW(-static_cast<int>(std::lround(points10 * dpiY / 720)), 0, 0, 0, l.font.weight,
+                                   l.font.italic, l.font.underline, l.font.strikethrough,
+                                   static_cast<DWORD>(l.font.charset), OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                                   DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, Wide(l.font.name).c_str()));
   }
-  ::SendMessageW(label_, WM_SETFONT, reinterpret_cast<WPARAM>(labelFont_), FALSE);
+  ::SendMessageW(label_, WM_SETFONT, reinterpret_cast<WPARAM>(labelFont_.get()), FALSE);
 
   // Stacking from back to front: Label1, then Picture1 up to Picture5, which
   // ends in front of all others.
@@ -301,7 +290,7 @@ Status Win32Toolkit::ResizeLabelToCaption() {
   text.resize(static_cast<std::size_t>(std::max(::GetWindowTextW(label_, text.data(), length + 1), 0)));
   HDC dc = ::GetDC(label_);
   if (!dc) return LastError();
-  const HGDIOBJ old = ::SelectObject(dc, labelFont_);
+  const HGDIOBJ old = ::SelectObject(dc, labelFont_.get());
   TEXTMETRICW metrics{};
   ::GetTextMetricsW(dc, &metrics);
   RECT r{0, 0, bounds.right, 0};
@@ -397,7 +386,7 @@ LRESULT CALLBACK Win32Toolkit::FormProc(HWND hwnd, UINT message, WPARAM wparam, 
           const auto dc = reinterpret_cast<HDC>(wparam);
           ::SetTextColor(dc, ToColorRef(l.foreColor.value));
           ::SetBkColor(dc, ToColorRef(l.backColor.value));
-          return reinterpret_cast<LRESULT>(self->labelBrush_);
+          return reinterpret_cast<LRESULT>(self->labelBrush_.get());
         }
         break;
       case WM_SETCURSOR:
@@ -416,59 +405,6 @@ LRESULT CALLBACK Win32Toolkit::FormProc(HWND hwnd, UINT message, WPARAM wparam, 
       default:
         break;
     }
-  }
-  return ::DefWindowProcW(hwnd, message, wparam, lparam);
-}
-
-LRESULT CALLBACK Win32Toolkit::PictureProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
-  if (message == WM_NCCREATE) {
-    const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lparam);
-    ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-  }
-  const auto* box = reinterpret_cast<const PictureBox*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-  switch (message) {
-    case WM_ERASEBKGND:
-      return 1;  // WM_PAINT covers every pixel
-    case WM_PAINT: {
-      PAINTSTRUCT ps{};
-      HDC dc = ::BeginPaint(hwnd, &ps);
-      RECT client{};
-      ::GetClientRect(hwnd, &client);
-      if (box) {
-        // The box's background in the strip the picture leaves free, and the
-        // picture at its own size in the top-left corner.
-        const COLORREF back = box->systemColor >= 0 ? ::GetSysColor(box->systemColor) : box->backColor;
-        const HBRUSH brush = ::CreateSolidBrush(back);
-        ::FillRect(dc, &client, brush);
-        ::DeleteObject(brush);
-        BITMAP bm{};
-        if (box->bitmap && ::GetObjectW(box->bitmap, sizeof bm, &bm)) {
-          HDC memory = ::CreateCompatibleDC(dc);
-          const HGDIOBJ old = ::SelectObject(memory, box->bitmap);
-          ::BitBlt(dc, 0, 0, bm.bmWidth, bm.bmHeight, memory, 0, 0, SRCCOPY);
-          ::SelectObject(memory, old);
-          ::DeleteDC(memory);
-        }
-      }
-      ::EndPaint(hwnd, &ps);
-      return 0;
-    }
-    case WM_LBUTTONDOWN:
-      ::SetFocus(hwnd);
-      return 0;
-    case WM_SETCURSOR:
-      if (box && box->toolkit && box->toolkit->SetBusyCursor(lparam)) return TRUE;
-      break;
-    case WM_GETDLGCODE:
-      return DLGC_WANTTAB;
-    case WM_KEYDOWN:
-      if (wparam == VK_TAB && box && box->toolkit) {
-        box->toolkit->FocusNextPicture(hwnd, ::GetKeyState(VK_SHIFT) < 0);
-        return 0;
-      }
-      break;
-    default:
-      break;
   }
   return ::DefWindowProcW(hwnd, message, wparam, lparam);
 }

@@ -14,17 +14,18 @@
 #include "platform/win32/windows_api.h"
 #include "platform/toolkit.h"
 // clang-format on
+#include "platform/win32/gdi.h"
+#include "platform/win32/picture_box.h"
 
 namespace spc::win32 {
 
 // Window classes and control ids, for the tests that look at the window.
 inline constexpr wchar_t kForm3Class[] = L"SpcForm3";
 inline constexpr wchar_t kOwnerClass[] = L"SpcForm3Owner";
-inline constexpr wchar_t kPictureBoxClass[] = L"SpcPictureBox";
 // A control's id is this plus its TabIndex: Label1 1000, Picture1 1001 ...
 inline constexpr int kControlIdBase = 1000;
 
-class Win32Toolkit : public Toolkit {
+class Win32Toolkit final : public Toolkit, private PictureBoxHost {
  public:
   explicit Win32Toolkit(HINSTANCE instance);
   ~Win32Toolkit() override;
@@ -65,26 +66,15 @@ class Win32Toolkit : public Toolkit {
   void ShowBusy();
   bool busy() const { return busy_; }
 
-  // What a picture box needs to paint itself; also read by the window
-  // procedures.
-  struct PictureBox {
-    Win32Toolkit* toolkit = nullptr;
-    HBITMAP bitmap = nullptr;
-    COLORREF backColor = 0;
-    int systemColor = -1;  // a system colour index instead of backColor
-    int tabIndex = 0;
-  };
-
  private:
   static LRESULT CALLBACK FormProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
-  static LRESULT CALLBACK PictureProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
   Status RegisterClasses();
   Status ResizeLabelToCaption();
-  void FocusNextPicture(HWND from, bool backwards);
+  void FocusNextPicture(HWND from, bool backwards) override;
   HWND Target(ControlId control) const;
   void ClearBusy();
   // Answers WM_SETCURSOR with the wait cursor while busy over the client area.
-  bool SetBusyCursor(LPARAM hitTest) const;
+  bool SetBusyCursor(LPARAM hitTest) const override;
 
   HINSTANCE instance_;
   double dpiX_ = 96;
@@ -95,13 +85,13 @@ class Win32Toolkit : public Toolkit {
   HWND label_ = nullptr;
   std::array<HWND, 5> pictureWindows_{};  // Picture1 to Picture5
   std::array<PictureBox, 5> pictures_{};  // Picture1 to Picture5
-  HBITMAP corner_ = nullptr;
-  HBITMAP centre_ = nullptr;
-  HICON iconBig_ = nullptr;
-  HICON iconSmall_ = nullptr;
-  HFONT labelFont_ = nullptr;
-  HBRUSH formBrush_ = nullptr;
-  HBRUSH labelBrush_ = nullptr;
+  BitmapHandle corner_;
+  BitmapHandle centre_;
+  IconHandle iconBig_;
+  IconHandle iconSmall_;
+  FontHandle labelFont_;
+  BrushHandle formBrush_;
+  BrushHandle labelBrush_;
 };
 
 }  // namespace spc::win32

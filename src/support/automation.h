@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/status.h"
+#include "support/status.h"
 
 namespace spc {
 

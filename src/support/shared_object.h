@@ -5,7 +5,7 @@
 #include <memory>
 #include <utility>
 
-#include "platform/status.h"
+#include "support/status.h"
 
 namespace spc {
 

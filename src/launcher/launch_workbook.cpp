@@ -4,7 +4,7 @@
 #include <string>
 
 #include "launcher/form3.h"
-#include "platform/resume.h"
+#include "support/resume.h"
 
 namespace spc {
 

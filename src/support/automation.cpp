@@ -1,4 +1,4 @@
-#include "platform/automation.h"
+#include "support/automation.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "platform/utf.h"
+#include "support/utf.h"
 
 namespace spc {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/status.h"
+#include "support/status.h"
 
 namespace spc {
 

@@ -12,7 +12,7 @@
 
 #include <utility>
 
-#include "platform/status.h"
+#include "support/status.h"
 
 namespace spc {
 

@@ -6,7 +6,7 @@
 
 #include <string_view>
 
-#include "platform/status.h"
+#include "support/status.h"
 
 namespace spc {
 

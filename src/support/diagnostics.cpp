@@ -1,4 +1,4 @@
-#include "platform/diagnostics.h"
+#include "support/diagnostics.h"
 
 #include <cstdio>
 #include <cstdlib>
