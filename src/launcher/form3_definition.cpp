@@ -22,4 +22,21 @@ std::u16string_view ControlName(ControlId id) {
   return u"";
 }
 
+int PictureIndex(ControlId id) {
+  switch (id) {
+    case ControlId::kPicture1:
+      return 0;
+    case ControlId::kPicture2:
+      return 1;
+    case ControlId::kPicture3:
+      return 2;
+    case ControlId::kPicture4:
+      return 3;
+    case ControlId::kPicture5:
+      return 4;
+    default:
+      return -1;
+  }
+}
+
 }  // namespace spc

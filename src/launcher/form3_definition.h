@@ -132,4 +132,8 @@ inline constexpr Form3Definition kForm3Definition{
 // Name of a control as the code and the window definition spell it.
 std::u16string_view ControlName(ControlId id);
 
+// Picture1 to Picture5 at index 0 to 4, for a toolkit that keeps its boxes in
+// an array; -1 for any other control.
+int PictureIndex(ControlId id);
+
 }  // namespace spc

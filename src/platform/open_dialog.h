@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "support/automation.h"
 
@@ -22,6 +23,28 @@ inline constexpr std::int32_t kFlagReadOnly = 0x1;
 inline constexpr std::int32_t kFlagHideReadOnly = 0x4;
 inline constexpr std::int32_t kFlagShowHelp = 0x10;
 inline constexpr std::int32_t kFlagFileMustExist = 0x1000;
+
+// The dialog's properties as the launcher writes and reads them by dispatch
+// id: one rule for every platform's dialog. Strings take a string; Flags a
+// 32-bit integer, a boolean or nothing (0), as the control converts them.
+class OpenDialogProperties {
+ public:
+  Status Put(DispId id, const Variant& value);
+  Expected<Variant> Get(DispId id) const;
+
+  const std::u16string& fileName() const { return fileName_; }
+  void setFileName(std::u16string name) { fileName_ = std::move(name); }
+  const std::u16string& title() const { return title_; }
+  const std::u16string& filter() const { return filter_; }
+  std::int32_t flags() const { return flags_; }
+  void setFlags(std::int32_t flags) { flags_ = flags; }
+
+ private:
+  std::u16string fileName_;
+  std::u16string title_;
+  std::u16string filter_;
+  std::int32_t flags_ = 0;
+};
 
 class OpenDialog {
  public:

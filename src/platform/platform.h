@@ -2,9 +2,9 @@
 #pragma once
 
 #include "platform/open_dialog.h"
-#include "support/shared_object.h"
 #include "platform/spreadsheet.h"
 #include "platform/toolkit.h"
+#include "support/shared_object.h"
 
 namespace spc {
 

@@ -276,25 +276,36 @@ Rc4Key derive_key(std::u16string_view password, const std::array<std::uint8_t, 1
 
 namespace {
 
+// The verifier and its hash (MD5 for kStd97, SHA-1 for kCryptoApi), both
+// encrypted in one run of the key stream of block 0.
+Bytes encrypted_verifier_and_hash(const Rc4Key& key, const std::array<std::uint8_t, 16>& verifier) {
+  Bytes plain(verifier.begin(), verifier.end());
+  std::uint8_t hash[SHA1_DIGEST_SIZE];
+  std::size_t hash_size = SHA1_DIGEST_SIZE;
+  if (key.scheme == Rc4Scheme::kStd97) {
+    md5({{verifier.data(), verifier.size()}}, hash);
+    hash_size = MD5_DIGEST_SIZE;
+  } else {
+    sha1({{verifier.data(), verifier.size()}}, hash);
+  }
+  plain.insert(plain.end(), hash, hash + hash_size);
+  Bytes encrypted(plain.size());
+  arcfour_ctx rc4 = block_cipher(key, 0);
+  arcfour_crypt(&rc4, plain.size(), encrypted.data(), plain.data());
+  return encrypted;
+}
+
 // FILEPASS version 1.1: salt, encrypted verifier, encrypted MD5 of the
 // verifier.
 Record std97_file_pass(const Rc4Key& key, const std::array<std::uint8_t, 16>& verifier) {
-  std::uint8_t verifier_hash[MD5_DIGEST_SIZE];
-  md5({{verifier.data(), verifier.size()}}, verifier_hash);
-  arcfour_ctx rc4 = block_cipher(key, 0);
-  std::uint8_t encrypted_verifier[16];
-  std::uint8_t encrypted_hash[MD5_DIGEST_SIZE];
-  arcfour_crypt(&rc4, sizeof encrypted_verifier, encrypted_verifier, verifier.data());
-  arcfour_crypt(&rc4, sizeof encrypted_hash, encrypted_hash, verifier_hash);
-
+  const Bytes encrypted = encrypted_verifier_and_hash(key, verifier);
   Record r;
   r.type = record::kFilePass;
   append16(r.data, 0x0001);  // wEncryptionType: RC4
   append16(r.data, 0x0001);  // vMajor
   append16(r.data, 0x0001);  // vMinor
   r.data.insert(r.data.end(), key.salt.begin(), key.salt.end());
-  r.data.insert(r.data.end(), std::begin(encrypted_verifier), std::end(encrypted_verifier));
-  r.data.insert(r.data.end(), std::begin(encrypted_hash), std::end(encrypted_hash));
+  r.data.insert(r.data.end(), encrypted.begin(), encrypted.end());
   return r;
 }
 
@@ -316,14 +327,7 @@ Record crypto_api_file_pass(const Rc4Key& key, const std::array<std::uint8_t, 16
   for (const char* c = kProvider; *c; ++c) append16(header, static_cast<std::uint16_t>(*c));
   append16(header, 0);
 
-  std::uint8_t verifier_hash[SHA1_DIGEST_SIZE];
-  sha1({{verifier.data(), verifier.size()}}, verifier_hash);
-  arcfour_ctx rc4 = block_cipher(key, 0);
-  std::uint8_t encrypted_verifier[16];
-  std::uint8_t encrypted_hash[SHA1_DIGEST_SIZE];
-  arcfour_crypt(&rc4, sizeof encrypted_verifier, encrypted_verifier, verifier.data());
-  arcfour_crypt(&rc4, sizeof encrypted_hash, encrypted_hash, verifier_hash);
-
+  const Bytes encrypted = encrypted_verifier_and_hash(key, verifier);
   Record r;
   r.type = record::kFilePass;
   append16(r.data, 0x0001);  // wEncryptionType: RC4
@@ -336,9 +340,9 @@ Record crypto_api_file_pass(const Rc4Key& key, const std::array<std::uint8_t, 16
   r.data.insert(r.data.end(), header.begin(), header.end());
   append32(r.data, 16);  // SaltSize
   r.data.insert(r.data.end(), key.salt.begin(), key.salt.end());
-  r.data.insert(r.data.end(), std::begin(encrypted_verifier), std::end(encrypted_verifier));
-  append32(r.data, SHA1_DIGEST_SIZE);
-  r.data.insert(r.data.end(), std::begin(encrypted_hash), std::end(encrypted_hash));
+  r.data.insert(r.data.end(), encrypted.begin(), encrypted.begin() + 16);  // EncryptedVerifier
+  append32(r.data, SHA1_DIGEST_SIZE);                                      // VerifierHashSize
+  r.data.insert(r.data.end(), encrypted.begin() + 16, encrypted.end());    // EncryptedVerifierHash
   return r;
 }
 

@@ -54,23 +54,6 @@ Status PlaceFromDefinition(QWidget* widget, float left, float top, float width, 
   return kOk;
 }
 
-int PictureIndex(ControlId id) {
-  switch (id) {
-    case ControlId::kPicture1:
-      return 0;
-    case ControlId::kPicture2:
-      return 1;
-    case ControlId::kPicture3:
-      return 2;
-    case ControlId::kPicture4:
-      return 3;
-    case ControlId::kPicture5:
-      return 4;
-    default:
-      return -1;
-  }
-}
-
 }  // namespace
 
 Form3Window::Form3Window(const Screen& screen) : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint) {

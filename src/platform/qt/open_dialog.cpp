@@ -46,49 +46,14 @@ class FrenchFileTypes final : public QFileIconProvider {
 
 }  // namespace
 
-Status QtOpenDialog::PutProperty(DispId id, const Variant& value) {
-  switch (id) {
-    case dispid::kFileName:
-    case dispid::kDialogTitle:
-    case dispid::kFilter: {
-      SPC_TRY_ASSIGN(std::u16string text, ToString(value));
-      (id == dispid::kFileName ? fileName_ : id == dispid::kDialogTitle ? dialogTitle_ : filter_) = std::move(text);
-      return kOk;
-    }
-    case dispid::kFlags:
-      if (value.type == VarType::kI4 || value.type == VarType::kBool) {
-        flags_ = value.integer;
-        return kOk;
-      }
-      if (value.type == VarType::kEmpty) {
-        flags_ = 0;
-        return kOk;
-      }
-      return Status(code::kTypeMismatch);
-    default:
-      return Status(code::kMemberNotFound);
-  }
-}
+Status QtOpenDialog::PutProperty(DispId id, const Variant& value) { return properties_.Put(id, value); }
 
-Expected<Variant> QtOpenDialog::GetProperty(DispId id) {
-  switch (id) {
-    case dispid::kFileName:
-      return Variant::String(fileName_);
-    case dispid::kDialogTitle:
-      return Variant::String(dialogTitle_);
-    case dispid::kFilter:
-      return Variant::String(filter_);
-    case dispid::kFlags:
-      return Variant::Int32(flags_);
-    default:
-      return Status(code::kMemberNotFound);
-  }
-}
+Expected<Variant> QtOpenDialog::GetProperty(DispId id) { return properties_.Get(id); }
 
 Status QtOpenDialog::Invoke(DispId id) {
   if (id != dispid::kShowOpen) return Status(code::kMemberNotFound);
   SPC_TRY(ShowOpen());
-  if (!fileName_.empty() && closedWithName_) closedWithName_();
+  if (!properties_.fileName().empty() && closedWithName_) closedWithName_();
   return kOk;
 }
 
@@ -99,27 +64,28 @@ Status QtOpenDialog::ShowOpen() {
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setIconProvider(&fileTypes);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
-  dialog.setWindowTitle(ToQString(dialogTitle_));
+  dialog.setWindowTitle(ToQString(properties_.title()));
   // One file only. When the file must exist, a typed name of anything else is
   // refused with a warning and the dialog stays open.
-  dialog.setFileMode((flags_ & kFlagFileMustExist) != 0 ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
-  const QStringList filters = NameFilters(ToQString(filter_));
+  dialog.setFileMode((properties_.flags() & kFlagFileMustExist) != 0 ? QFileDialog::ExistingFile
+                                                                     : QFileDialog::AnyFile);
+  const QStringList filters = NameFilters(ToQString(properties_.filter()));
   if (!filters.isEmpty()) dialog.setNameFilters(filters);
-  if (!fileName_.empty()) dialog.selectFile(ToQString(fileName_));
+  if (!properties_.fileName().empty()) dialog.selectFile(ToQString(properties_.fileName()));
 
   auto* buttons = dialog.findChild<QDialogButtonBox*>();
-  if ((flags_ & kFlagShowHelp) != 0 && buttons != nullptr) {
+  if ((properties_.flags() & kFlagShowHelp) != 0 && buttons != nullptr) {
     // A Help button with no help behind it: pressing it does nothing.
     buttons->addButton(QDialogButtonBox::Help);
   }
   QCheckBox* readOnly = nullptr;
   auto* grid = qobject_cast<QGridLayout*>(dialog.layout());
-  if ((flags_ & kFlagHideReadOnly) == 0 && grid != nullptr) {
+  if ((properties_.flags() & kFlagHideReadOnly) == 0 && grid != nullptr) {
     // The read-only option; the launcher never reads it, but the control
     // reports its state in its flags as the Windows dialog does.
     readOnly = new QCheckBox(ToQString(text::kDialogReadOnly), &dialog);
     readOnly->setObjectName(QStringLiteral("readOnly"));
-    readOnly->setChecked((flags_ & kFlagReadOnly) != 0);
+    readOnly->setChecked((properties_.flags() & kFlagReadOnly) != 0);
     grid->addWidget(readOnly, grid->rowCount(), 0, 1, grid->columnCount());
   }
 
@@ -128,8 +94,11 @@ Status QtOpenDialog::ShowOpen() {
   if (dialog.exec() != QDialog::Accepted) return kOk;  // a cancel keeps the name it had
 
   const QStringList chosen = dialog.selectedFiles();
-  if (!chosen.isEmpty()) fileName_ = FromQString(chosen.front());
-  if (readOnly != nullptr) flags_ = readOnly->isChecked() ? (flags_ | kFlagReadOnly) : (flags_ & ~kFlagReadOnly);
+  if (!chosen.isEmpty()) properties_.setFileName(FromQString(chosen.front()));
+  if (readOnly != nullptr) {
+    const std::int32_t flags = properties_.flags();
+    properties_.setFlags(readOnly->isChecked() ? (flags | kFlagReadOnly) : (flags & ~kFlagReadOnly));
+  }
   return kOk;
 }
 

@@ -29,10 +29,7 @@ class QtOpenDialog final : public OpenDialog {
   std::function<QWidget*()> owner_;
   std::function<void()> closedWithName_;
   // The control's settings; all empty or zero until they are written.
-  std::u16string fileName_;
-  std::u16string dialogTitle_;
-  std::u16string filter_;
-  std::int32_t flags_ = 0;
+  OpenDialogProperties properties_;
 };
 
 }  // namespace spc::qt

@@ -13,8 +13,6 @@ namespace {
 // The longest path the dialog can return, in UTF-16 code units.
 constexpr std::size_t kMaxPath = 32768;
 
-Expected<std::u16string> AsString(const Variant& value) { return ToString(value); }
-
 }  // namespace
 
 std::wstring FilterPairs(const std::u16string& filter) {
@@ -27,72 +25,38 @@ std::wstring FilterPairs(const std::u16string& filter) {
   return pairs;
 }
 
-Status Win32OpenDialog::PutProperty(DispId id, const Variant& value) {
-  switch (id) {
-    case dispid::kDialogTitle: {
-      SPC_TRY_ASSIGN(title_, AsString(value));
-      return kOk;
-    }
-    case dispid::kFilter: {
-      SPC_TRY_ASSIGN(filter_, AsString(value));
-      return kOk;
-    }
-    case dispid::kFileName: {
-      SPC_TRY_ASSIGN(fileName_, AsString(value));
-      return kOk;
-    }
-    case dispid::kFlags:
-      if (value.type != VarType::kI4) return Status(code::kTypeMismatch);
-      flags_ = value.integer;
-      return kOk;
-    default:
-      return Status(code::kMemberNotFound);
-  }
-}
+Status Win32OpenDialog::PutProperty(DispId id, const Variant& value) { return properties_.Put(id, value); }
 
-Expected<Variant> Win32OpenDialog::GetProperty(DispId id) {
-  switch (id) {
-    case dispid::kFileName:
-      return Variant::String(fileName_);
-    case dispid::kDialogTitle:
-      return Variant::String(title_);
-    case dispid::kFilter:
-      return Variant::String(filter_);
-    case dispid::kFlags:
-      return Variant::Int32(flags_);
-    default:
-      return Status(code::kMemberNotFound);
-  }
-}
+Expected<Variant> Win32OpenDialog::GetProperty(DispId id) { return properties_.Get(id); }
 
 Status Win32OpenDialog::Invoke(DispId id) {
   if (id != dispid::kShowOpen) return Status(code::kMemberNotFound);
   SPC_TRY(ShowOpen());
-  if (!fileName_.empty() && closedWithName_) closedWithName_(context_);
+  if (!properties_.fileName().empty() && closedWithName_) closedWithName_(context_);
   return kOk;
 }
 
 Status Win32OpenDialog::ShowOpen() {
   std::vector<wchar_t> file(kMaxPath, L'\0');
-  const std::wstring initial = Wide(fileName_);
+  const std::wstring initial = Wide(properties_.fileName());
   if (initial.size() < kMaxPath) std::copy(initial.begin(), initial.end(), file.begin());
-  const std::wstring filter = FilterPairs(filter_);
-  const std::wstring title = Wide(title_);
+  const std::wstring filter = FilterPairs(properties_.filter());
+  const std::wstring title = Wide(properties_.title());
 
   OPENFILENAMEW ofn{};
   ofn.lStructSize = sizeof ofn;
   ofn.hwndOwner = owner_ ? owner_(context_) : nullptr;
-  ofn.lpstrFilter = filter_.empty() ? nullptr : filter.c_str();
+  ofn.lpstrFilter = properties_.filter().empty() ? nullptr : filter.c_str();
   ofn.nFilterIndex = 0;
   ofn.lpstrFile = file.data();
   ofn.nMaxFile = static_cast<DWORD>(file.size());
-  ofn.lpstrTitle = title_.empty() ? nullptr : title.c_str();
+  ofn.lpstrTitle = properties_.title().empty() ? nullptr : title.c_str();
   // Exactly the flags set by the caller, nothing added.
-  ofn.Flags = static_cast<DWORD>(flags_);
+  ofn.Flags = static_cast<DWORD>(properties_.flags());
 
   if (::GetOpenFileNameW(&ofn)) {
-    fileName_ = Utf16(file.data());
-    flags_ = static_cast<std::int32_t>(ofn.Flags);
+    properties_.setFileName(Utf16(file.data()));
+    properties_.setFlags(static_cast<std::int32_t>(ofn.Flags));
     return kOk;
   }
   // A cancel is a normal return and leaves FileName as it was; a dialog that

@@ -36,10 +36,7 @@ class Win32OpenDialog : public OpenDialog {
   OwnerFunction owner_;
   void* context_;
   ClosedFunction closedWithName_;
-  std::u16string title_;
-  std::u16string filter_;
-  std::u16string fileName_;
-  std::int32_t flags_ = 0;
+  OpenDialogProperties properties_;
 };
 
 }  // namespace spc::win32

@@ -14,24 +14,6 @@ namespace spc::win32 {
 
 namespace {
 
-// Picture1 to Picture5 at index 0 to 4.
-int PictureIndex(ControlId control) {
-  switch (control) {
-    case ControlId::kPicture1:
-      return 0;
-    case ControlId::kPicture2:
-      return 1;
-    case ControlId::kPicture3:
-      return 2;
-    case ControlId::kPicture4:
-      return 3;
-    case ControlId::kPicture5:
-      return 4;
-    default:
-      return -1;
-  }
-}
-
 COLORREF ToColorRef(std::uint32_t rrggbb) { return RGB((rrggbb >> 16) & 0xFF, (rrggbb >> 8) & 0xFF, rrggbb & 0xFF); }
 
 Status LastError() { return FromWin32Error(::GetLastError()); }
