@@ -16,3 +16,22 @@ wait_for() {
     sleep 0.1
   done
 }
+
+# Stops the test unless every tool named is on the PATH.
+require_tools() {
+  local tool
+  for tool in "$@"; do
+    command -v "$tool" >/dev/null || { echo "missing tool: $tool" >&2; exit 1; }
+  done
+}
+
+# A folder for the test's files ($work) and the list of the processes it
+# starts in the background ($pids): on exit they are ended, then waited for,
+# and the folder is removed.
+use_work_folder() {
+  work=$(mktemp -d)
+  pids=()
+  trap 'for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
+        for p in "${pids[@]}"; do wait "$p" 2>/dev/null; done
+        rm -rf "$work"' EXIT
+}

@@ -18,24 +18,13 @@ set -uo pipefail
 
 launcher=$1
 line_edit=$2
-for tool in Xvfb xdotool xprop xwininfo xrandr weston weston-debug; do
-  command -v "$tool" >/dev/null || { echo "missing tool: $tool" >&2; exit 1; }
-done
+source "$(dirname "${BASH_SOURCE[0]}")/../lib/checks.sh"
+require_tools Xvfb xdotool xprop xwininfo xrandr weston weston-debug
 ls /usr/lib/*/qt6/plugins/platforms/libqwayland-generic.so >/dev/null 2>&1 ||
   { echo "missing Qt's Wayland platform (qt6-wayland)" >&2; exit 1; }
 
 title='Maîtrise du procédé : cartes S.P.C. ...'
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  local p
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
-  for p in "${pids[@]}"; do wait "$p" 2>/dev/null; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-source "$(dirname "${BASH_SOURCE[0]}")/../lib/checks.sh"
+use_work_folder
 
 # The launcher's environment: a home, a runtime folder, no spreadsheet
 # application on its search path, no session of the machine's.

@@ -10,22 +10,11 @@
 set -uo pipefail
 
 launcher=$1
-for tool in Xvfb xdotool xprop xwininfo xev setxkbmap stdbuf; do
-  command -v "$tool" >/dev/null || { echo "missing tool: $tool" >&2; exit 1; }
-done
+source "$(dirname "${BASH_SOURCE[0]}")/../lib/checks.sh"
+require_tools Xvfb xdotool xprop xwininfo xev setxkbmap stdbuf
 
 title='Maîtrise du procédé : cartes S.P.C. ...'
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  local p
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
-  for p in "${pids[@]}"; do wait "$p" 2>/dev/null; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-source "$(dirname "${BASH_SOURCE[0]}")/../lib/checks.sh"
+use_work_folder
 screenshot() { [ -n "${SPC_SCREENSHOTS:-}" ] && command -v import >/dev/null && import -window root "$SPC_SCREENSHOTS/$1.png"; return 0; }
 
 # An X server of its own, on the first free display; a server that does not
