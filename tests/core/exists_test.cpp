@@ -7,9 +7,9 @@
 
 #include "core/recording_platform.h"
 #ifdef _WIN32
-#include "support/utf.h"
 #include "platform/win32/dir_search.h"
 #include "platform/win32/windows_api.h"
+#include "support/utf.h"
 #else
 #include "platform/posix/dir_search.h"
 #endif

@@ -15,8 +15,8 @@
 #include <utility>
 #include <vector>
 
-#include "support/utf.h"
 #include "platform/win32/windows_api.h"
+#include "support/utf.h"
 
 namespace spc::win32 {
 namespace {

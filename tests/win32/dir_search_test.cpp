@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "support/utf.h"
 #include "platform/win32/windows_api.h"
+#include "support/utf.h"
 
 namespace spc::win32 {
 namespace {
