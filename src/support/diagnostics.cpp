@@ -7,13 +7,15 @@
 
 namespace spc {
 
+namespace {
+
+// Read at each failure, which is rare.
 bool DiagnosticsOn() {
-  static const bool on = [] {
-    const char* value = std::getenv("SPC_LAUNCHER_DEBUG");
-    return value != nullptr && std::strcmp(value, "1") == 0;
-  }();
-  return on;
+  const char* value = std::getenv("SPC_LAUNCHER_DEBUG");
+  return value != nullptr && std::strcmp(value, "1") == 0;
 }
+
+}  // namespace
 
 Status ReportFailure(std::string_view call, Status status, std::string_view detail) {
   if (DiagnosticsOn()) {

@@ -10,9 +10,6 @@
 
 namespace spc {
 
-// Whether SPC_LAUNCHER_DEBUG=1 was set when the process started.
-bool DiagnosticsOn();
-
 // Writes "spc-launcher: CALL failed: 0xSTATUS: DETAIL" when diagnostics are
 // on, and returns the status, so that a failure is reported where it is
 // returned: `return ReportFailure("Workbooks.Open", Status(code::kFail), message);`

@@ -32,9 +32,6 @@ class OfficeRun {
   // has given up, every call fails at once. Fails with kClassNotRegistered.
   Expected<std::shared_ptr<OfficeSession>> Connect();
 
-  // The pipe in use, once chosen by the first Connect.
-  const std::string& pipe() const { return pipe_; }
-
  private:
   Expected<std::shared_ptr<OfficeSession>> WaitForStartedOffice();
   void GiveUp();
