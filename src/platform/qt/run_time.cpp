@@ -8,6 +8,7 @@
 #include <QTranslator>
 
 #include "launcher/form3.h"
+#include "launcher/reporting_platform.h"
 #include "platform/qt/open_dialog.h"
 #include "platform/qt/toolkit.h"
 
@@ -57,7 +58,10 @@ int Run(SpreadsheetAutomation& spreadsheet) {
   // cursor.
   QtOpenDialog commonDialog1([&toolkit] { return toolkit.window(); }, [&toolkit] { toolkit.ShowBusy(); });
   SharedObject<SpreadsheetGlobal> spreadsheetGlobal;
-  Platform platform{toolkit, commonDialog1, spreadsheet, spreadsheetGlobal};
+  // Failed calls reported with SPC_LAUNCHER_DEBUG=1.
+  ReportingToolkit reportingToolkit(toolkit);
+  ReportingOpenDialog reportingDialog(commonDialog1);
+  Platform platform{reportingToolkit, reportingDialog, spreadsheet, spreadsheetGlobal};
   Form3 form(platform);
 
   form.Load();

@@ -9,6 +9,7 @@
 #include <ole2.h>
 
 #include "launcher/form3.h"
+#include "launcher/reporting_platform.h"
 #include "platform/win32/com_spreadsheet.h"
 #include "platform/win32/open_dialog.h"
 #include "platform/win32/toolkit.h"
@@ -25,7 +26,10 @@ int Run(HINSTANCE instance) {
   spc::win32::Win32OpenDialog commonDialog1(DialogOwner, &toolkit, WorkbookChosen);
   spc::win32::ComSpreadsheet spreadsheet;
   spc::SharedObject<spc::SpreadsheetGlobal> spreadsheetGlobal;
-  spc::Platform platform{toolkit, commonDialog1, spreadsheet, spreadsheetGlobal};
+  // Failed calls reported with SPC_LAUNCHER_DEBUG=1.
+  spc::ReportingToolkit reportingToolkit(toolkit);
+  spc::ReportingOpenDialog reportingDialog(commonDialog1);
+  spc::Platform platform{reportingToolkit, reportingDialog, spreadsheet, spreadsheetGlobal};
 
   // The window exists, hidden, before Load runs; when it cannot be made,
   // Load's statements fail one by one and the program ends.
