@@ -505,15 +505,12 @@ TEST(OfficeLeftBehind, TheOfficeStartedForNothingEndsAndTheUsersOwnStays) {
 // ends it): what the launcher asks next fails with a status, and neither a
 // write to the dead connection (SIGPIPE) nor anything else ends the process.
 TEST(OfficeDeath, AnOfficeEndedUnderTheConnectionGivesFailuresNotASignal) {
-  TempDir dir;
-  const fs::path home = dir.path() / "home";
-  fs::create_directories(home);
-  CleanUpAfterExit(home, dir.path());
   XServer x;
   ASSERT_TRUE(x.running()) << "Xvfb did not start";
-  const std::string saved_home = std::getenv("HOME") ? std::getenv("HOME") : "";
+  OwnHome own;
+  const fs::path& home = own.home;
+  const TempDir& dir = own.dir;
   const std::string saved_display = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
-  SetEnv("HOME", home.string());
   SetEnv("DISPLAY", x.display());
   SetEnv("SPC_MACRO_LOG", (dir.path() / "macros.log").string());
 
@@ -562,8 +559,6 @@ TEST(OfficeDeath, AnOfficeEndedUnderTheConnectionGivesFailuresNotASignal) {
   EXPECT_EQ(run.Run(), Outcome::kSpreadsheetNotStarted);
   EXPECT_TRUE(run.Shown(kNotStartedMessage));
 
-  KillProcessesWithHome(home);
-  SetEnv("HOME", saved_home);
   SetEnv("DISPLAY", saved_display);
 }
 

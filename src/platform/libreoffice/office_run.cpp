@@ -63,10 +63,7 @@ Expected<std::shared_ptr<OfficeSession>> OfficeRun::Connect() {
     if (CheckPipe(pipe_) == PipeState::kForeign) pipe_ = UnpredictablePipeName();
   }
 
-  if (Expected<std::shared_ptr<OfficeSession>> session = OfficeSession::Connect(pipe_)) {
-    session_ = *session;
-    return session;
-  }
+  if (Expected<std::shared_ptr<OfficeSession>> session = Attach()) return session;
   if (!started_) {
     Expected<pid_t> started = StartDetached(options_.soffice, OfficeArguments(pipe_));
     if (!started) {
@@ -87,10 +84,7 @@ Expected<std::shared_ptr<OfficeSession>> OfficeRun::WaitForStartedOffice() {
     std::this_thread::sleep_for(std::min<Clock::duration>(kLookInterval, *deadline_ - Clock::now()));
     if (Clock::now() >= next_attempt && CheckPipe(pipe_) == PipeState::kOwn) {
       next_attempt = Clock::now() + kAttemptInterval;
-      if (Expected<std::shared_ptr<OfficeSession>> session = OfficeSession::Connect(pipe_)) {
-        session_ = *session;
-        return session;
-      }
+      if (Expected<std::shared_ptr<OfficeSession>> session = Attach()) return session;
     }
     if (startedIsOffice_) {
       switch (PollChild(*started_)) {
@@ -98,10 +92,7 @@ Expected<std::shared_ptr<OfficeSession>> OfficeRun::WaitForStartedOffice() {
           break;
         case ChildState::kFailed:
           // Died before it answered: no office will come.
-          if (Expected<std::shared_ptr<OfficeSession>> session = OfficeSession::Connect(pipe_)) {
-            session_ = *session;
-            return session;
-          }
+          if (Expected<std::shared_ptr<OfficeSession>> session = Attach()) return session;
           GiveUp();
           return ReportFailure("starting the office", Status(code::kClassNotRegistered),
                                options_.soffice + " ended before it answered");
@@ -117,6 +108,12 @@ Expected<std::shared_ptr<OfficeSession>> OfficeRun::WaitForStartedOffice() {
   GiveUp();
   return ReportFailure("starting the office", Status(code::kClassNotRegistered),
                        "no answer on the pipe " + pipe_ + " in time");
+}
+
+Expected<std::shared_ptr<OfficeSession>> OfficeRun::Attach() {
+  Expected<std::shared_ptr<OfficeSession>> session = OfficeSession::Connect(pipe_);
+  if (session) session_ = *session;
+  return session;
 }
 
 void OfficeRun::GiveUp() {

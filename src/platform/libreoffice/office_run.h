@@ -34,6 +34,8 @@ class OfficeRun {
 
  private:
   Expected<std::shared_ptr<OfficeSession>> WaitForStartedOffice();
+  // One attempt on the pipe; a connection made is kept for the calls after.
+  Expected<std::shared_ptr<OfficeSession>> Attach();
   void GiveUp();
 
   Options options_;

@@ -10,7 +10,6 @@
 #include <memory>
 #include <string>
 
-#include "platform/libreoffice/libreoffice_automation.h"
 #include "support/status.h"
 
 namespace spc::libreoffice {
