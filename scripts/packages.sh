@@ -28,6 +28,9 @@ TEST_PACKAGES=(
   x11-xserver-utils weston qt6-wayland
   # The .xls fixtures: Calc through Python UNO, RC4 and SHA-1, OLE2 reading in the checks.
   python3-uno nettle-dev python3-olefile
+  # The office's questions while it starts: its GTK plugin (its own X11 plugin
+  # deadlocks on them) and a window manager, openbox, as on users' desktops.
+  libreoffice-gtk3 openbox
 )
 
 install_packages() {

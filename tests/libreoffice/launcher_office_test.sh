@@ -135,7 +135,9 @@ setsid -f bash -c '
 wait_for 100 grep -q . "$work/display" || { echo "Xvfb did not start" >&2; exit 1; }
 export DISPLAY=":$(head -n 1 "$work/display")"
 export HOME="$home" XDG_RUNTIME_DIR="$work/runtime" SPC_MACRO_LOG="$log"
-unset SAL_USE_VCLPLUGIN
+# The office's own X11 plugin, whichever others are installed: what this test
+# expects of its windows is that plugin's behaviour.
+export SAL_USE_VCLPLUGIN=gen
 echo "X server on $DISPLAY"
 
 # 1. The protected workbook; the first start of the office in a fresh profile.

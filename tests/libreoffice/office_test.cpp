@@ -85,7 +85,9 @@ class Office : public ::testing::Test {
     SetEnv("DISPLAY", x_->display());
     SetEnv("HOME", home_.string());
     SetEnv("SPC_MACRO_LOG", log_.string());
-    ::unsetenv("SAL_USE_VCLPLUGIN");
+    // The office's own X11 plugin, whichever others are installed: what
+    // these tests expect of its windows is that plugin's behaviour.
+    SetEnv("SAL_USE_VCLPLUGIN", "gen");
 
     // The user's office already runs, not listening on the launcher's pipe:
     // the launcher's soffice must hand its --accept over to it.

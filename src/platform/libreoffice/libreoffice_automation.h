@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/libreoffice/office_questions.h"
 #include "platform/spreadsheet.h"
 
 namespace spc::libreoffice {
@@ -22,6 +23,15 @@ struct Options {
   // How long to wait for an office that already ran, once the started
   // soffice has handed its arguments over to it and exited.
   std::chrono::milliseconds handOverTimeout{15000};
+  // Tells when the office started for the run shows a question to its user:
+  // the wait for it then goes on, however long the user takes, and the time
+  // the question is up does not count against startTimeout. None where the
+  // desktop's windows cannot be seen: the start is then bound by
+  // startTimeout alone.
+  std::shared_ptr<OfficeQuestions> questions;
+  // A descriptor that becomes readable when the launcher is to end (a
+  // signal): a wait for the office then gives up at once. -1 for none.
+  int endRequest = -1;
 };
 
 // Options for the user's own office: a per-user, per-profile pipe.

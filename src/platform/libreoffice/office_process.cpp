@@ -1,13 +1,19 @@
 #include "platform/libreoffice/office_process.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <set>
+#include <sstream>
 #include <thread>
 
 extern char** environ;
@@ -78,14 +84,93 @@ bool WaitChild(pid_t pid, std::chrono::milliseconds timeout) {
   }
 }
 
+namespace {
+
+// The live processes of session `session`, from /proc (a zombie has ended
+// and only waits to be reaped).
+std::vector<pid_t> SessionProcesses(pid_t session) {
+  std::vector<pid_t> processes;
+  DIR* proc = ::opendir("/proc");
+  if (proc == nullptr) return processes;
+  while (const dirent* entry = ::readdir(proc)) {
+    char* end = nullptr;
+    const long pid = std::strtol(entry->d_name, &end, 10);
+    if (pid <= 0 || *end != '\0') continue;
+    std::ifstream stat("/proc/" + std::string(entry->d_name) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) continue;
+    // pid (name) state ppid pgrp session ...: the name may hold anything
+    // but the last parenthesis.
+    const std::size_t close = line.rfind(')');
+    if (close == std::string::npos) continue;
+    std::istringstream fields(line.substr(close + 1));
+    char state = 0;
+    long parent = 0, group = 0, its_session = 0;
+    if (fields >> state >> parent >> group >> its_session && its_session == session && state != 'Z' && state != 'X') {
+      processes.push_back(static_cast<pid_t>(pid));
+    }
+  }
+  ::closedir(proc);
+  return processes;
+}
+
+// The office pipe sockets (OSL_PIPE_*) that `processes` have bound: the
+// inodes of their open sockets, looked up in the kernel's table of Unix
+// sockets.
+std::vector<std::string> BoundPipeSockets(const std::vector<pid_t>& processes) {
+  std::set<std::string> inodes;
+  for (const pid_t pid : processes) {
+    const std::string folder = "/proc/" + std::to_string(pid) + "/fd";
+    DIR* fds = ::opendir(folder.c_str());
+    if (fds == nullptr) continue;
+    while (const dirent* entry = ::readdir(fds)) {
+      char target[64] = {};
+      const ssize_t length = ::readlink((folder + "/" + entry->d_name).c_str(), target, sizeof target - 1);
+      const std::string link(target, length > 0 ? static_cast<std::size_t>(length) : 0);
+      if (link.rfind("socket:[", 0) == 0 && link.back() == ']') inodes.insert(link.substr(8, link.size() - 9));
+    }
+    ::closedir(fds);
+  }
+  std::vector<std::string> sockets;
+  if (inodes.empty()) return sockets;
+  std::ifstream table("/proc/net/unix");
+  std::string line;
+  std::getline(table, line);  // the heading
+  while (std::getline(table, line)) {
+    // Num RefCount Protocol Flags Type St Inode Path
+    std::istringstream fields(line);
+    std::string num, references, protocol, flags, type, state, inode, path;
+    if (!(fields >> num >> references >> protocol >> flags >> type >> state >> inode >> path)) continue;
+    if (inodes.count(inode) != 0 && path.find("/OSL_PIPE_") != std::string::npos) sockets.push_back(path);
+  }
+  return sockets;
+}
+
+}  // namespace
+
 void EndDetached(pid_t pid) {
   // The office runs in a session of its own, whose process group has the
   // started process's id: the group holds the office and its helpers.
   if (PollChild(pid) != ChildState::kRunning) return;
+  // An office made to end leaves the sockets of its pipes behind: noted
+  // now, removed once it is gone.
+  const std::vector<std::string> sockets = BoundPipeSockets(SessionProcesses(pid));
   ::kill(-pid, SIGTERM);
-  if (WaitChild(pid, std::chrono::seconds(3))) return;
-  ::kill(-pid, SIGKILL);
-  (void)WaitChild(pid, std::chrono::seconds(3));
+  if (!WaitChild(pid, std::chrono::seconds(3))) {
+    ::kill(-pid, SIGKILL);
+    (void)WaitChild(pid, std::chrono::seconds(3));
+  }
+  // The office's helpers may outlive the started process by a moment.
+  for (int i = 0; i < 150 && !SessionProcesses(pid).empty(); ++i) {
+    ::kill(-pid, SIGKILL);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  for (const std::string& socket : sockets) {
+    struct stat status = {};
+    if (::lstat(socket.c_str(), &status) == 0 && S_ISSOCK(status.st_mode) && status.st_uid == ::getuid()) {
+      ::unlink(socket.c_str());
+    }
+  }
 }
 
 }  // namespace spc::libreoffice

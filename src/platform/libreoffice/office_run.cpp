@@ -1,5 +1,6 @@
 #include "platform/libreoffice/office_run.h"
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,6 +22,9 @@ constexpr std::chrono::milliseconds kLookInterval{20};
 // How often a connection is attempted once the socket is there: a few times
 // a second at most, whatever answers there.
 constexpr std::chrono::milliseconds kAttemptInterval{250};
+// How often the desktop is asked whether the starting office shows a
+// question to its user: a handful of round trips to the display server.
+constexpr std::chrono::milliseconds kQuestionInterval{100};
 // How long an office asked to end may take before it is made to.
 constexpr std::chrono::seconds kEndTimeout{10};
 
@@ -54,6 +58,11 @@ OfficeRun::~OfficeRun() {
 Expected<std::shared_ptr<OfficeSession>> OfficeRun::Connect() {
   if (std::shared_ptr<OfficeSession> session = session_.lock(); session && session->Alive()) return session;
   if (gaveUp_) return Status(code::kClassNotRegistered);
+  if (EndRequested()) {
+    // The launcher is ending: no office is reached or started any more.
+    GiveUp();
+    return ReportFailure("starting the office", Status(code::kClassNotRegistered), "the launcher is ending");
+  }
 
   if (pipe_.empty()) {
     pipe_ = options_.pipeName;
@@ -77,13 +86,36 @@ Expected<std::shared_ptr<OfficeSession>> OfficeRun::Connect() {
 }
 
 Expected<std::shared_ptr<OfficeSession>> OfficeRun::WaitForStartedOffice() {
+  // A question the office puts to its user while it starts stays the user's
+  // to answer: the keyboard goes back to where it was once it is gone, also
+  // when the office answers at once.
+  bool asking = false;
+  struct QuestionsDone {
+    OfficeRun& run;
+    const bool& asking;
+    ~QuestionsDone() {
+      if (asking && run.options_.questions && run.started_) (void)run.options_.questions->Asking(*run.started_);
+    }
+  } questionsDone{*this, asking};
+
   // The first attempt as soon as the office's socket appears, the next ones
   // spaced out.
-  Clock::time_point next_attempt = Clock::now();
+  Clock::time_point nextAttempt = Clock::now();
+  Clock::time_point nextQuestionLook = Clock::now();
+  Clock::time_point last = Clock::now();
   while (Clock::now() < *deadline_) {
-    std::this_thread::sleep_for(std::min<Clock::duration>(kLookInterval, *deadline_ - Clock::now()));
-    if (Clock::now() >= next_attempt && CheckPipe(pipe_) == PipeState::kOwn) {
-      next_attempt = Clock::now() + kAttemptInterval;
+    if (!Pause(std::min<Clock::duration>(kLookInterval, *deadline_ - Clock::now()))) {
+      GiveUp();
+      return ReportFailure("starting the office", Status(code::kClassNotRegistered), "the launcher is ending");
+    }
+    const Clock::time_point now = Clock::now();
+    // The time a question of the office's stands on screen is its user's,
+    // not the office's: the budget waits with it.
+    if (asking) *deadline_ += now - last;
+    last = now;
+
+    if (now >= nextAttempt && CheckPipe(pipe_) == PipeState::kOwn) {
+      nextAttempt = now + kAttemptInterval;
       if (Expected<std::shared_ptr<OfficeSession>> session = Attach()) return session;
     }
     if (startedIsOffice_) {
@@ -91,7 +123,8 @@ Expected<std::shared_ptr<OfficeSession>> OfficeRun::WaitForStartedOffice() {
         case ChildState::kRunning:
           break;
         case ChildState::kFailed:
-          // Died before it answered: no office will come.
+          // Died before it answered (or its user refused to let it start):
+          // no office will come.
           if (Expected<std::shared_ptr<OfficeSession>> session = Attach()) return session;
           GiveUp();
           return ReportFailure("starting the office", Status(code::kClassNotRegistered),
@@ -104,10 +137,32 @@ Expected<std::shared_ptr<OfficeSession>> OfficeRun::WaitForStartedOffice() {
           break;
       }
     }
+    if (options_.questions && startedIsOffice_ && now >= nextQuestionLook) {
+      nextQuestionLook = now + kQuestionInterval;
+      asking = options_.questions->Asking(*started_);
+    }
   }
   GiveUp();
   return ReportFailure("starting the office", Status(code::kClassNotRegistered),
                        "no answer on the pipe " + pipe_ + " in time");
+}
+
+bool OfficeRun::EndRequested() const {
+  if (options_.endRequest < 0) return false;
+  pollfd request{options_.endRequest, POLLIN, 0};
+  return ::poll(&request, 1, 0) > 0 && (request.revents & (POLLIN | POLLHUP)) != 0;
+}
+
+bool OfficeRun::Pause(std::chrono::steady_clock::duration duration) const {
+  if (options_.endRequest < 0) {
+    std::this_thread::sleep_for(duration);
+    return true;
+  }
+  const auto milliseconds = std::chrono::ceil<std::chrono::milliseconds>(duration).count();
+  pollfd request{options_.endRequest, POLLIN, 0};
+  const int ready = ::poll(&request, 1, static_cast<int>(std::max<decltype(milliseconds)>(milliseconds, 0)));
+  // A signal that interrupts the pause is seen on the next look.
+  return !(ready > 0 && (request.revents & (POLLIN | POLLHUP)) != 0);
 }
 
 Expected<std::shared_ptr<OfficeSession>> OfficeRun::Attach() {

@@ -37,6 +37,11 @@ class OfficeRun {
   // One attempt on the pipe; a connection made is kept for the calls after.
   Expected<std::shared_ptr<OfficeSession>> Attach();
   void GiveUp();
+  // Whether the launcher has been asked to end (Options::endRequest).
+  bool EndRequested() const;
+  // Sleeps `duration`, less when the launcher is asked to end meanwhile:
+  // false then.
+  bool Pause(std::chrono::steady_clock::duration duration) const;
 
   Options options_;
   std::string pipe_;

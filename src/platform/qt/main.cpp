@@ -3,6 +3,7 @@
 // read: the application is given only the program's name.
 #include <QApplication>
 
+#include "platform/qt/end_signals.h"
 #include "platform/qt/no_spreadsheet.h"
 #include "platform/qt/run_time.h"
 #include "platform/qt/session.h"
@@ -19,6 +20,12 @@ int main(int argc, char* argv[]) {
   session.Restore();
   QGuiApplication::setDesktopFileName(QStringLiteral("spc-launcher"));
 
-  const std::unique_ptr<spc::SpreadsheetAutomation> spreadsheet = spc::qt::MakeSpreadsheetAutomation();
-  return spc::qt::Run(*spreadsheet);
+  // A signal to end ends the run as its normal end does; the office that the
+  // run started for nothing is ended when the automation goes, at the end.
+  spc::qt::EndSignals endSignals;
+  const std::unique_ptr<spc::SpreadsheetAutomation> spreadsheet =
+      spc::qt::MakeSpreadsheetAutomation(endSignals.descriptor());
+  const int status = spc::qt::Run(*spreadsheet);
+  // A run ended by a signal says so, as a shell does: 128 + the signal.
+  return endSignals.received() != 0 ? 128 + endSignals.received() : status;
 }

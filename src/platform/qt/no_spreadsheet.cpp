@@ -2,6 +2,9 @@
 
 #ifdef SPC_HAVE_LIBREOFFICE
 #include "platform/libreoffice/libreoffice_automation.h"
+#ifdef SPC_HAVE_XCB
+#include "platform/qt/office_questions_x11.h"
+#endif
 #endif
 
 namespace spc::qt {
@@ -17,9 +20,16 @@ class NoSpreadsheet final : public SpreadsheetAutomation {
 
 }  // namespace
 
-std::unique_ptr<SpreadsheetAutomation> MakeSpreadsheetAutomation() {
+std::unique_ptr<SpreadsheetAutomation> MakeSpreadsheetAutomation([[maybe_unused]] int endRequest) {
 #ifdef SPC_HAVE_LIBREOFFICE
-  return libreoffice::MakeAutomation();
+  libreoffice::Options options = libreoffice::DefaultOptions();
+  options.endRequest = endRequest;
+#ifdef SPC_HAVE_XCB
+  // On X11 the office's questions are seen and waited for; on Wayland alone
+  // other programs' windows cannot be seen.
+  options.questions = X11OfficeQuestions::Make();
+#endif
+  return libreoffice::MakeAutomation(options);
 #else
   return std::make_unique<NoSpreadsheet>();
 #endif

@@ -1,0 +1,22 @@
+// What the desktop tells of an office that is starting: a window it shows
+// before it answers on its pipe is a question to its user (a profile locked
+// elsewhere, a warning), and the office waits for the answer.
+#pragma once
+
+#include <sys/types.h>
+
+namespace spc::libreoffice {
+
+class OfficeQuestions {
+ public:
+  virtual ~OfficeQuestions() = default;
+
+  // Whether a process of the session `session` (the office the launcher
+  // started, in a session of its own) shows a top-level window now. While
+  // it does, that window is kept above the launcher's window with the
+  // keyboard; once none is shown any longer, the keyboard goes back to where
+  // it was. Called a few times a second while the office starts.
+  virtual bool Asking(pid_t session) = 0;
+};
+
+}  // namespace spc::libreoffice

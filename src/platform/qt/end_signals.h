@@ -1,0 +1,42 @@
+// SIGTERM, SIGINT and SIGHUP (a logout, `kill`, Ctrl+C in a terminal) end the
+// launcher the way its normal end does. The signal handler only notes the
+// signal and makes a pipe readable; the event loop and the waits that run
+// outside it read that pipe, so no clean-up runs inside a signal handler.
+#pragma once
+
+#include <QObject>
+#include <memory>
+
+class QSocketNotifier;
+
+namespace spc::qt {
+
+class EndSignals final : public QObject {
+ public:
+  // Takes the three signals over for the process (one instance at a time).
+  // Needs a QApplication.
+  EndSignals();
+  // Gives the signals back their previous handling.
+  ~EndSignals() override;
+  EndSignals(const EndSignals&) = delete;
+  EndSignals& operator=(const EndSignals&) = delete;
+
+  // A descriptor that becomes readable once a signal has come, and stays so.
+  int descriptor() const;
+  // The first signal that came; 0 while none has.
+  int received() const;
+
+ protected:
+  // Once a signal has come, every dialog that shows is closed as cancelled.
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  // In the event loop, once a signal has come: the dialogs and message boxes
+  // on screen are closed as cancelled, and those still to come too.
+  void Ending();
+
+  std::unique_ptr<QSocketNotifier> notifier_;
+  bool ending_ = false;
+};
+
+}  // namespace spc::qt

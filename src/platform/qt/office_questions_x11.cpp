@@ -1,0 +1,173 @@
+// Compiled only where Qt's X11 platform and xcb are.
+#include "platform/qt/office_questions_x11.h"
+
+#include <unistd.h>
+
+#include <QGuiApplication>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace spc::qt {
+
+namespace {
+
+// A reply that xcb allocated, freed with it.
+template <class T>
+using Reply = std::unique_ptr<T, decltype(&std::free)>;
+template <class T>
+Reply<T> Own(T* reply) {
+  return Reply<T>(reply, &std::free);
+}
+
+// Replies to requests about windows that may vanish meanwhile: an error
+// (BadWindow) only means the window is gone.
+template <class T, class Cookie, class ReplyFunction>
+Reply<T> Ask(xcb_connection_t* connection, Cookie cookie, ReplyFunction reply) {
+  xcb_generic_error_t* error = nullptr;
+  Reply<T> answer = Own(reply(connection, cookie, &error));
+  std::free(error);
+  return answer;
+}
+
+// A request without reply whose error, if any, is dropped: the window it
+// names may have gone since it was found.
+void Quietly(xcb_connection_t* connection, xcb_void_cookie_t cookie) {
+  std::free(xcb_request_check(connection, cookie));
+}
+
+}  // namespace
+
+std::shared_ptr<X11OfficeQuestions> X11OfficeQuestions::Make() {
+  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  if (x11 == nullptr || x11->connection() == nullptr) return nullptr;
+  xcb_connection_t* connection = x11->connection();
+  const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+  if (screen == nullptr) return nullptr;
+  return std::make_shared<X11OfficeQuestions>(connection, screen->root);
+}
+
+X11OfficeQuestions::X11OfficeQuestions(xcb_connection_t* connection, xcb_window_t root)
+    : connection_(connection),
+      root_(root),
+      netWmPid_(Atom("_NET_WM_PID")),
+      netClientList_(Atom("_NET_CLIENT_LIST")),
+      netActiveWindow_(Atom("_NET_ACTIVE_WINDOW")),
+      netSupportingWmCheck_(Atom("_NET_SUPPORTING_WM_CHECK")) {}
+
+xcb_atom_t X11OfficeQuestions::Atom(const char* name) {
+  const auto reply = Ask<xcb_intern_atom_reply_t>(
+      connection_, xcb_intern_atom(connection_, 0, static_cast<std::uint16_t>(std::strlen(name)), name),
+      xcb_intern_atom_reply);
+  return reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+}
+
+bool X11OfficeQuestions::Asking(pid_t session) {
+  const xcb_window_t window = FindWindowOf(session);
+  if (window == XCB_NONE) {
+    if (shown_ != XCB_NONE) {
+      GiveFocusBack();
+      shown_ = XCB_NONE;
+    }
+    // Where the keyboard is while the office asks nothing: where it goes
+    // back once a question has come and gone.
+    const auto focus =
+        Ask<xcb_get_input_focus_reply_t>(connection_, xcb_get_input_focus(connection_), xcb_get_input_focus_reply);
+    focusBefore_ = focus ? focus->focus : XCB_NONE;
+    return false;
+  }
+  if (window != shown_) {
+    BringForward(window);
+    shown_ = window;
+  }
+  return true;
+}
+
+xcb_window_t X11OfficeQuestions::FindWindowOf(pid_t session) {
+  // The top-level windows: the root's children (the windows themselves where
+  // no window manager reparents them, its frames where one does), then the
+  // clients a window manager lists.
+  std::vector<xcb_window_t> candidates;
+  if (const auto tree =
+          Ask<xcb_query_tree_reply_t>(connection_, xcb_query_tree(connection_, root_), xcb_query_tree_reply)) {
+    const xcb_window_t* children = xcb_query_tree_children(tree.get());
+    candidates.assign(children, children + xcb_query_tree_children_length(tree.get()));
+  }
+  if (netClientList_ != XCB_ATOM_NONE) {
+    if (const auto clients = Ask<xcb_get_property_reply_t>(
+            connection_, xcb_get_property(connection_, 0, root_, netClientList_, XCB_ATOM_WINDOW, 0, 4096),
+            xcb_get_property_reply)) {
+      const auto* list = static_cast<const xcb_window_t*>(xcb_get_property_value(clients.get()));
+      const int count = xcb_get_property_value_length(clients.get()) / static_cast<int>(sizeof(xcb_window_t));
+      candidates.insert(candidates.end(), list, list + count);
+    }
+  }
+
+  // Every question asked at once, the answers read after.
+  std::vector<xcb_get_window_attributes_cookie_t> attributes;
+  std::vector<xcb_get_property_cookie_t> pids;
+  attributes.reserve(candidates.size());
+  pids.reserve(candidates.size());
+  for (const xcb_window_t window : candidates) {
+    attributes.push_back(xcb_get_window_attributes(connection_, window));
+    pids.push_back(xcb_get_property(connection_, 0, window, netWmPid_, XCB_ATOM_CARDINAL, 0, 1));
+  }
+  xcb_window_t found = XCB_NONE;
+  for (std::size_t i = 0; i < candidates.size(); ++i) {
+    const auto attribute =
+        Ask<xcb_get_window_attributes_reply_t>(connection_, attributes[i], xcb_get_window_attributes_reply);
+    const auto pid = Ask<xcb_get_property_reply_t>(connection_, pids[i], xcb_get_property_reply);
+    if (!attribute || attribute->map_state != XCB_MAP_STATE_VIEWABLE) continue;
+    if (!pid || pid->format != 32 || xcb_get_property_value_length(pid.get()) < 4) continue;
+    const auto process = static_cast<pid_t>(*static_cast<const std::uint32_t*>(xcb_get_property_value(pid.get())));
+    // The office runs in a session of its own, led by the process the
+    // launcher started: its windows are those of that session's processes.
+    if (process > 0 && ::getsid(process) == session) found = candidates[i];
+  }
+  return found;
+}
+
+bool X11OfficeQuestions::WindowManagerRuns() {
+  if (netSupportingWmCheck_ == XCB_ATOM_NONE) return false;
+  const auto check = Ask<xcb_get_property_reply_t>(
+      connection_, xcb_get_property(connection_, 0, root_, netSupportingWmCheck_, XCB_ATOM_WINDOW, 0, 1),
+      xcb_get_property_reply);
+  if (!check || xcb_get_property_value_length(check.get()) < 4) return false;
+  const xcb_window_t child = *static_cast<const xcb_window_t*>(xcb_get_property_value(check.get()));
+  // A window manager that ended leaves the root's property behind, naming a
+  // window that is gone with it.
+  return Ask<xcb_get_window_attributes_reply_t>(connection_, xcb_get_window_attributes(connection_, child),
+                                                xcb_get_window_attributes_reply) != nullptr;
+}
+
+void X11OfficeQuestions::BringForward(xcb_window_t window) {
+  if (WindowManagerRuns() && netActiveWindow_ != XCB_ATOM_NONE) {
+    // Asked as a pager would (source 2): window managers that refuse
+    // applications' own requests for the keyboard grant these.
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = window;
+    message.type = netActiveWindow_;
+    message.data.data32[0] = 2;
+    message.data.data32[1] = XCB_CURRENT_TIME;
+    Quietly(connection_,
+            xcb_send_event_checked(connection_, 0, root_,
+                                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                                   reinterpret_cast<const char*>(&message)));
+    return;
+  }
+  const std::uint32_t above = XCB_STACK_MODE_ABOVE;
+  Quietly(connection_, xcb_configure_window_checked(connection_, window, XCB_CONFIG_WINDOW_STACK_MODE, &above));
+  Quietly(connection_, xcb_set_input_focus_checked(connection_, XCB_INPUT_FOCUS_PARENT, window, XCB_CURRENT_TIME));
+}
+
+void X11OfficeQuestions::GiveFocusBack() {
+  // A window manager gives the keyboard to the next window itself.
+  if (WindowManagerRuns()) return;
+  if (focusBefore_ == XCB_NONE || focusBefore_ == root_ || focusBefore_ == XCB_INPUT_FOCUS_POINTER_ROOT) return;
+  Quietly(connection_,
+          xcb_set_input_focus_checked(connection_, XCB_INPUT_FOCUS_PARENT, focusBefore_, XCB_CURRENT_TIME));
+}
+
+}  // namespace spc::qt

@@ -1,0 +1,220 @@
+#!/usr/bin/env bash
+# The office's own question while it starts, and the launcher ended by a
+# signal, with the built launcher and a real Calc on an X server of its own,
+# without and then with a window manager (openbox). The office's profile is
+# locked by another machine (a roaming home after a session that died
+# elsewhere), so the office started for the launcher asks its user whether it
+# may use the profile before it answers on its pipe.
+#
+#  1. No window manager. The question stands above the launcher's window
+#     with the keyboard; at 70 s nobody has answered, the office still runs
+#     and the launcher has said nothing; answering "Yes" opens the workbook:
+#     exit 0, Auto_Open once.
+#  2. Under openbox: the question above the launcher's window with the
+#     keyboard; "No": the launcher's message, exit 3, no process of the office
+#     and no socket of it left.
+#  3. SIGTERM while the office asks (it has not started yet): the launcher
+#     ends with 143 and, within 15 s, no process of that office and no socket
+#     of it is left.
+#  4. SIGTERM while the workbook is open and its Auto_Open waits on the
+#     office's error box: the launcher ends with 143 once the box is closed;
+#     the office and the workbook stay. (The office's X11 plugin here.)
+#  5. SIGINT while the Open dialog is up: exit 130 at once, no office.
+#
+# The office runs with its GTK plugin, as on GNOME and Xfce desktops:
+# LibreOffice 7.4's own X11 plugin deadlocks while it shows this question
+# (its selection thread and its main thread both create the desktop object).
+#
+# Usage: office_question_test.sh path/to/spc-launcher FIXTURE_DIR
+set -uo pipefail
+
+launcher=$1
+fixtures=$2
+here=$(dirname "${BASH_SOURCE[0]}")
+source "$here/../lib/checks.sh"
+source "$here/../lib/offices.sh"
+source "$here/../lib/launcher_run.sh"
+require_tools Xvfb xdotool xprop xwininfo soffice openbox
+[ -e /usr/lib/libreoffice/program/libvclplug_gtk3lo.so ] ||
+  { echo "missing the office's GTK plugin: install libreoffice-gtk3" >&2; exit 1; }
+for f in protected commandbar; do
+  [ -f "$fixtures/$f.xls" ] || { echo "missing fixture: $fixtures/$f.xls" >&2; exit 1; }
+done
+
+work=$(mktemp -d)
+home="$work/home"
+log="$work/macros.log"
+mkdir -p "$home" "$work/runtime" "$work/books"
+chmod 700 "$work/runtime"
+cp "$fixtures/protected.xls" "$fixtures/commandbar.xls" "$work/books/"
+xvfb_pid=
+wm_pid=
+cleanup() {
+  [ -n "${launcher_pid:-}" ] && kill -9 "$launcher_pid" 2>/dev/null
+  end_offices_of "$home"
+  [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null && wait "$wm_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# -noreset: see launcher_office_test.sh.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+# However this script ends (even killed at a timeout), a helper in a session
+# of its own then ends the offices of this home, the X server and the folder.
+setsid -f bash -c '
+  source "$5"
+  while kill -0 "$1" 2>/dev/null; do sleep 1; done
+  end_offices_of "$2"
+  grep -qa Xvfb "/proc/$3/cmdline" 2>/dev/null && kill "$3"
+  rm -rf "$4"' reaper $$ "$home" "$xvfb_pid" "$work" "$here/../lib/offices.sh" </dev/null >/dev/null 2>&1
+wait_for 100 grep -q . "$work/display" || { echo "Xvfb did not start" >&2; exit 1; }
+export DISPLAY=":$(head -n 1 "$work/display")"
+export HOME="$home" XDG_RUNTIME_DIR="$work/runtime" SPC_MACRO_LOG="$log"
+export SAL_USE_VCLPLUGIN=gtk3 NO_AT_BRIDGE=1
+echo "X server on $DISPLAY"
+
+# The office pipe sockets in the temporary folders.
+office_sockets() { find /tmp /var/tmp -maxdepth 1 -name 'OSL_PIPE_*' 2>/dev/null | sort; }
+# The sockets there now that were not there at the last `note_sockets`.
+note_sockets() { sockets_before=$(office_sockets); }
+new_sockets() { comm -13 <(echo "$sockets_before") <(office_sockets); }
+offices_left() {
+  local p
+  for p in $(pids_with_home "$home"); do tr '\0' ' ' <"/proc/$p/cmdline" 2>/dev/null | cut -c1-80; done
+}
+no_office() { [ -z "$(pids_with_home "$home")" ]; }
+
+# The profile, made once by a first start; then locked by another machine.
+timeout 120 soffice --headless --norestore --terminate_after_init >/dev/null 2>&1
+end_offices_of "$home"
+profile="$home/.config/libreoffice/4"
+[ -d "$profile/user" ] || { echo "the office made no profile in $profile" >&2; exit 1; }
+lock_profile() {
+  printf '[Lockdata]\nUser=autre\nHost=poste-atelier\nStamp=4242\nTime=Mon Dec  1 08:00:00 2026\nIPCServer=false\n' \
+    >"$profile/.lock"
+}
+question() { visible '^LibreOffice [0-9.]+$' | head -n 1; }
+# The question, once it is up: above the launcher's window and with the
+# keyboard. Sets $asked to its window.
+check_question() {
+  local what=$1 form
+  asked=
+  if ! wait_for 1200 question; then
+    fail "$what: the office asked nothing"
+    return 1
+  fi
+  asked=$(question)
+  form=$(visible '^plenavo$' | head -n 1)
+  # The launcher brings it forward a moment after it is mapped.
+  wait_for 50 stacked_above "$asked" "$form"
+  check "$what: the question above the launcher's window" "yes" \
+    "$(stacked_above "$asked" "$form" && echo yes || echo no)"
+  wait_for 50 bash -c "[ \"\$(xdotool getwindowfocus 2>/dev/null)\" = $asked ]"
+  check "$what: the question has the keyboard" "$asked" "$(x_query xdotool getwindowfocus)"
+}
+answer() {  # answer WINDOW yes|no: No is the question's default button
+  xdotool windowfocus --sync "$1" 2>/dev/null
+  [ "$2" = no ] || { xdotool key Tab; sleep 0.3; }
+  xdotool key Return
+}
+
+# 1. No window manager: the user takes over a minute to answer, then lets
+# the office go on.
+lock_profile
+rm -f "$log"
+if launch "$work/books/protected.xls"; then
+  if check_question "no window manager"; then
+    started=$SECONDS
+    while [ $((SECONDS - started)) -lt 70 ]; do sleep 5; done
+    check "after 70 s: the launcher waits" "running" "$(launcher_ended && echo ended || echo running)"
+    check "after 70 s: the office still runs" "yes" "$(no_office && echo no || echo yes)"
+    check "after 70 s: the question still up" "$asked" "$(question)"
+    check "after 70 s: no message from the launcher" "" "$(visible '^telvo$')"
+    answer "$asked" yes
+    wait_exit 1200
+    check "continue: exit status" "0" "$status"
+    check "continue: macros run by the open" "Workbook_Open Auto_Open" \
+      "$(tr '\n' ' ' <"$log" 2>/dev/null | sed 's/ $//')"
+    check "continue: workbook visible" "yes" "$(visible '^protected\.xls [-—] LibreOffice Calc$' >/dev/null && echo yes || echo no)"
+  fi
+fi
+end_offices_of "$home"
+
+# 2. Under a window manager, the user refuses.
+mkdir -p "$work/wm-home"
+HOME="$work/wm-home" openbox --sm-disable >"$work/openbox.log" 2>&1 &
+wm_pid=$!
+wait_for 100 bash -c "xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'" ||
+  { fail "openbox did not start"; cat "$work/openbox.log" >&2; }
+lock_profile
+note_sockets
+rm -f "$log"
+if launch "$work/books/protected.xls"; then
+  if check_question "openbox"; then
+    answer "$asked" no
+    dismiss_message 600
+    wait_exit 600
+    check "refused: exit status" "3" "$status"
+    wait_for 150 no_office
+    check "refused: no process of the office" "" "$(offices_left)"
+    check "refused: no socket of the office" "" "$(new_sockets)"
+    check "refused: no macro ran" "" "$(cat "$log" 2>/dev/null)"
+  fi
+fi
+
+# 3. SIGTERM while the office asks.
+lock_profile
+note_sockets
+if launch "$work/books/protected.xls"; then
+  if wait_for 1200 question; then
+    kill -TERM "$launcher_pid"
+    wait_exit 150
+    check "SIGTERM while the office starts: exit status" "143" "$status"
+    wait_for 150 no_office
+    check "SIGTERM while the office starts: no process of the office" "" "$(offices_left)"
+    check "SIGTERM while the office starts: no socket of the office" "" "$(new_sockets)"
+  else
+    fail "SIGTERM: the office asked nothing"
+  fi
+fi
+end_offices_of "$home"
+rm -f "$profile/.lock"
+
+# 4. SIGTERM while the workbook is open and its Auto_Open waits on the
+# office's error box (the office cannot build command bars).
+# The office's own X11 plugin here: the profile is not locked.
+rm -f "$log"
+if launch "$work/books/commandbar.xls" SAL_USE_VCLPLUGIN=gen; then
+  has_office_dialog() { [ -n "$(office_dialogs)" ]; }
+  if wait_for 1200 has_office_dialog; then
+    kill -TERM "$launcher_pid"
+    box=$(visible "^$(office_dialogs | head -n 1)\$" | tail -n 1)
+    xdotool windowfocus --sync "$box" 2>/dev/null
+    xdotool key Return
+    wait_exit 600
+    check "SIGTERM with the workbook open: exit status" "143" "$status"
+    check "SIGTERM with the workbook open: the office stays" "yes" "$(no_office && echo no || echo yes)"
+    check "SIGTERM with the workbook open: the workbook stays" "yes" \
+      "$(visible '^commandbar\.xls [-—] LibreOffice Calc$' >/dev/null && echo yes || echo no)"
+  else
+    fail "commandbar: the office showed no error box"
+  fi
+fi
+end_offices_of "$home"
+
+# 5. SIGINT while the Open dialog is up: nothing was started.
+"$launcher" &
+launcher_pid=$!
+if wait_for 600 visible "^$title\$"; then
+  kill -INT "$launcher_pid"
+  wait_exit 100
+  check "SIGINT in the dialog: exit status" "130" "$status"
+  check "SIGINT in the dialog: no office" "" "$(offices_left)"
+else
+  fail "SIGINT: the Open dialog did not appear"
+fi
+
+[ "$failures" -eq 0 ] && echo "all checks passed"
+exit $((failures > 0))
