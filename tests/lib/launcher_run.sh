@@ -34,6 +34,8 @@ launch() {
   launcher_pid=$!
   wait_for 600 visible "^$title\$" || { fail "the Open dialog did not appear"; return 1; }
   dialog=$(visible "^$title\$" | head -n 1)
+  # What a test checks while the dialog is up, when it defines it.
+  ! declare -F while_dialog_up >/dev/null || while_dialog_up
   for attempt in 1 2 3; do
     xdotool windowfocus --sync "$dialog" 2>/dev/null
     [ "$attempt" -eq 1 ] || xdotool key ctrl+a BackSpace
@@ -60,6 +62,7 @@ wait_exit() {
 # closed with Return.
 dismiss_message() {
   if wait_for "$1" visible '^telvo$'; then
+    check "no office dialog beside the message" "" "$(office_dialogs)"
     local box
     box=$(visible '^telvo$' | head -n 1)
     xdotool windowfocus --sync "$box" 2>/dev/null

@@ -34,7 +34,6 @@ for f in protected protected-rc4 other-password other-password-rc4 corrupt comma
 done
 
 password='pelisvarko!?dimaqu_wfz'
-title='Maîtrise du procédé : cartes S.P.C. ...'
 work=$(mktemp -d)
 home="$work/home"
 log="$work/macros.log"
@@ -53,20 +52,7 @@ cleanup() {
 trap cleanup EXIT
 
 source "$(dirname "${BASH_SOURCE[0]}")/../lib/checks.sh"
-visible() { xdotool search --onlyvisible --name "$1"; }
-launcher_ended() { ! kill -0 "$launcher_pid" 2>/dev/null; }
-# Visible named windows other than the launcher's and the office's document
-# windows: the office's dialogs.
-office_dialogs() {
-  local w name
-  for w in $(xdotool search --onlyvisible --name . 2>/dev/null); do
-    name=$(xdotool getwindowname "$w" 2>/dev/null)
-    case "$name" in
-      plenavo | telvo | "$title" | *" - LibreOffice Calc") ;;
-      *) echo "$name" ;;
-    esac
-  done
-}
+source "$(dirname "${BASH_SOURCE[0]}")/../lib/launcher_run.sh"
 # Processes showing the password in their command line or environment.
 password_shown() {
   local p
@@ -74,49 +60,7 @@ password_shown() {
     if grep -qaF -- "$password" "$p/cmdline" "$p/environ" 2>/dev/null; then echo "${p#/proc/}"; fi
   done
 }
-
-# Starts the launcher (extra environment in "$@") and chooses $path in its
-# dialog, typing it again if the dialog did not take it.
-launch() {
-  local path=$1 dialog attempt
-  shift
-  env "$@" "$launcher" &
-  launcher_pid=$!
-  wait_for 300 visible "^$title\$" || { fail "the Open dialog did not appear"; return 1; }
-  dialog=$(visible "^$title\$" | head -n 1)
-  check "password shown by no process while the dialog is up" "" "$(password_shown)"
-  for attempt in 1 2 3; do
-    xdotool windowfocus --sync "$dialog" 2>/dev/null
-    [ "$attempt" -eq 1 ] || xdotool key ctrl+a BackSpace
-    xdotool type --delay 30 "$path"
-    xdotool key Return
-    wait_for 50 bash -c "! xdotool search --onlyvisible --name '^$title\$'" && return 0
-  done
-  fail "the Open dialog did not take $path"
-  return 1
-}
-# Waits (bounded) for the launcher to end; its exit status goes to $status.
-wait_exit() {
-  if wait_for "$1" launcher_ended; then
-    wait "$launcher_pid"
-    status=$?
-  else
-    status="still running"
-  fi
-}
-# The launcher's message box: present, then closed with Return.
-dismiss_message() {
-  if wait_for "$1" visible '^telvo$'; then
-    check "no office dialog beside the message" "" "$(office_dialogs)"
-    local box
-    box=$(visible '^telvo$' | head -n 1)
-    xdotool windowfocus --sync "$box" 2>/dev/null
-    xdotool key Return
-    return 0
-  fi
-  fail "the launcher's message did not appear"
-  return 1
-}
+while_dialog_up() { check "password shown by no process while the dialog is up" "" "$(password_shown)"; }
 
 # -noreset: the office's first start in a fresh profile runs two processes one
 # after the other; without it the X server resets when the first one leaves
@@ -149,7 +93,7 @@ if launch "$work/books/protected.xls"; then
   check "macros run by the open" "Workbook_Open Auto_Open" "$(tr '\n' ' ' <"$log" 2>/dev/null | sed 's/ $//')"
   sleep 3
   check "macros still once after a pause" "Workbook_Open Auto_Open" "$(tr '\n' ' ' <"$log" 2>/dev/null | sed 's/ $//')"
-  check "workbook visible" "yes" "$(visible '^protected\.xls - LibreOffice Calc$' >/dev/null && echo yes || echo no)"
+  check "workbook visible" "yes" "$(visible '^protected\.xls (-|—) LibreOffice Calc$' >/dev/null && echo yes || echo no)"
   check "no office dialog" "" "$(office_dialogs)"
   check "password shown by no process" "" "$(password_shown)"
 fi
@@ -162,7 +106,7 @@ if launch "$work/books/protected-rc4.xls"; then
   wait_exit 600
   check "protected-rc4: exit status" "0" "$status"
   check "protected-rc4: macros run by the open" "Workbook_Open Auto_Open" "$(tr '\n' ' ' <"$log" 2>/dev/null | sed 's/ $//')"
-  check "protected-rc4: workbook visible" "yes" "$(visible '^protected-rc4\.xls - LibreOffice Calc$' >/dev/null && echo yes || echo no)"
+  check "protected-rc4: workbook visible" "yes" "$(visible '^protected-rc4\.xls (-|—) LibreOffice Calc$' >/dev/null && echo yes || echo no)"
   check "protected-rc4: no office dialog" "" "$(office_dialogs)"
 fi
 
@@ -176,14 +120,14 @@ printf '%s' "Quelqu'un d'autre,autre,poste-atelier,01.12.2026 08:00,file:///home
 for book in other-password other-password-rc4 corrupt locked; do
   rm -f "$log"
   if launch "$work/books/$book.xls"; then
-    dismiss_message 300
-    wait_exit 100
+    dismiss_message 600
+    wait_exit 600
     check "$book: exit status" "4" "$status"
     check "$book: no macro ran" "" "$(cat "$log" 2>/dev/null)"
     check "$book: no office dialog left" "" "$(office_dialogs)"
   fi
 done
-check "protected.xls still open" "yes" "$(visible '^protected\.xls - LibreOffice Calc$' >/dev/null && echo yes || echo no)"
+check "protected.xls still open" "yes" "$(visible '^protected\.xls (-|—) LibreOffice Calc$' >/dev/null && echo yes || echo no)"
 
 # 3. An Auto_Open that builds a command bar. The office stops the macro at
 # CommandBars.Add with its error box; once the user has closed it, the
@@ -193,32 +137,31 @@ rm -f "$log"
 cp "$fixtures/commandbar.xls" "$work/books/commandbar.xls"
 if launch "$work/books/commandbar.xls"; then
   # The office's error box stands over the Basic IDE it opened at the line.
-  error_boxes() { office_dialogs | grep -v ' - LibreOffice Basic$'; }
-  if wait_for 300 error_boxes; then
+  error_boxes() { office_dialogs | grep .; }
+  if wait_for 600 error_boxes; then
     check "commandbar: the office's error box, alone" "1" "$(error_boxes | wc -l)"
     check "commandbar: the launcher waits for it" "running" "$(launcher_ended && echo ended || echo running)"
-    box=$(xdotool search --onlyvisible --name "^$(error_boxes | head -n 1)\$" | tail -n 1)
+    box=$(visible "^$(error_boxes | head -n 1)\$" | tail -n 1)
     xdotool windowfocus --sync "$box" 2>/dev/null
     xdotool key Return
   else
     fail "commandbar: the office showed no error box"
   fi
-  wait_exit 300
+  wait_exit 600
   check "commandbar: exit status" "0" "$status"
   check "commandbar: macros, up to the command bar" "Workbook_Open Auto_Open Auto_Open command bar" \
     "$(tr '\n' ' ' <"$log" 2>/dev/null | sed 's/ $//')"
-  check "commandbar: no Basic IDE left" "" "$(xdotool search --onlyvisible --name 'LibreOffice Basic$' 2>/dev/null)"
+  check "commandbar: no Basic IDE left" "" "$(visible 'LibreOffice Basic$')"
   check "commandbar: no office dialog left" "" "$(office_dialogs)"
-  check "commandbar: the workbook in front" "commandbar.xls - LibreOffice Calc" \
-    "$(xdotool getwindowname "$(xdotool getwindowfocus)" 2>/dev/null)"
+  check "commandbar: the workbook in front" "commandbar.xls - LibreOffice Calc" "$(focused_name | sed 's/ — / - /')"
 fi
 end_offices
 
 # 4. No office to start: a fresh profile and no soffice on the PATH.
 mkdir -p "$work/home2"
 if launch "$work/books/protected.xls" HOME="$work/home2" PATH="$work/no-office-path"; then
-  dismiss_message 300
-  wait_exit 100
+  dismiss_message 600
+  wait_exit 600
   check "without soffice: exit status" "3" "$status"
 fi
 

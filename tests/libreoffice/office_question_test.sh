@@ -137,7 +137,7 @@ if launch "$work/books/protected.xls"; then
     check "continue: exit status" "0" "$status"
     check "continue: macros run by the open" "Workbook_Open Auto_Open" \
       "$(tr '\n' ' ' <"$log" 2>/dev/null | sed 's/ $//')"
-    check "continue: workbook visible" "yes" "$(visible '^protected\.xls [-—] LibreOffice Calc$' >/dev/null && echo yes || echo no)"
+    check "continue: workbook visible" "yes" "$(visible '^protected\.xls (-|—) LibreOffice Calc$' >/dev/null && echo yes || echo no)"
   fi
 fi
 end_offices_of "$home"
@@ -170,9 +170,11 @@ note_sockets
 if launch "$work/books/protected.xls"; then
   if wait_for 1200 question; then
     kill -TERM "$launcher_pid"
-    wait_exit 150
+    # Both within 15 s of the signal.
+    ended_and_no_office() { launcher_ended && no_office; }
+    wait_for 150 ended_and_no_office
+    wait_exit 1
     check "SIGTERM while the office starts: exit status" "143" "$status"
-    wait_for 150 no_office
     check "SIGTERM while the office starts: no process of the office" "" "$(offices_left)"
     check "SIGTERM while the office starts: no socket of the office" "" "$(new_sockets)"
   else
@@ -197,7 +199,7 @@ if launch "$work/books/commandbar.xls" SAL_USE_VCLPLUGIN=gen; then
     check "SIGTERM with the workbook open: exit status" "143" "$status"
     check "SIGTERM with the workbook open: the office stays" "yes" "$(no_office && echo no || echo yes)"
     check "SIGTERM with the workbook open: the workbook stays" "yes" \
-      "$(visible '^commandbar\.xls [-—] LibreOffice Calc$' >/dev/null && echo yes || echo no)"
+      "$(visible '^commandbar\.xls (-|—) LibreOffice Calc$' >/dev/null && echo yes || echo no)"
   else
     fail "commandbar: the office showed no error box"
   fi

@@ -2,7 +2,8 @@
 # The built launcher on the sessions users have, each run with servers of its
 # own, the dialog cancelled with the Escape key as a user would:
 #  1. X11 with two RandR monitors side by side, the primary on the right: the
-#     window covers the primary monitor and the dialog stands over it.
+#     window covers the primary monitor, off the taskbar, and the dialog
+#     stands over it; without a window manager and under openbox.
 #  2. A Wayland session (Weston, WAYLAND_DISPLAY, XDG_SESSION_TYPE=wayland)
 #     that also offers an X display: the launcher runs on X11, at the screen's
 #     corner and off the taskbar.
@@ -19,7 +20,7 @@ set -uo pipefail
 launcher=$1
 line_edit=$2
 source "$(dirname "${BASH_SOURCE[0]}")/../lib/checks.sh"
-require_tools Xvfb xdotool xprop xwininfo xrandr weston weston-debug
+require_tools Xvfb xdotool xprop xwininfo xrandr weston weston-debug openbox
 ls /usr/lib/*/qt6/plugins/platforms/libqwayland-generic.so >/dev/null 2>&1 ||
   { echo "missing Qt's Wayland platform (qt6-wayland)" >&2; exit 1; }
 
@@ -117,27 +118,46 @@ press_escape_in() {
   xdotool key Escape
 }
 
-# 1. Two monitors, the primary on the right.
-echo "== X11, two monitors, the primary on the right"
-start_x_server 2048x768x24 || exit 1
-xrandr --setmonitor left 1024/270x768/203+0+0 none
-xrandr --setmonitor '*right' 1024/270x768/203+1024+0 none
-start_launcher
-if wait_for 300 xdotool search --onlyvisible --name "^$title\$"; then
-  dialog=$(xdotool search --onlyvisible --name "^$title\$" | head -n 1)
-  form=$(xdotool search --name '^plenavo$' | head -n 1)
-  check "two monitors: window at the primary's corner" "1024,0" "$(xy_of "$form")"
-  check "two monitors: window of the primary's size" "1024x768" "$(size_of "$form")"
-  IFS=, read -r dx dy <<<"$(xy_of "$dialog")"
-  IFS=x read -r dw dh <<<"$(size_of "$dialog")"
-  check "two monitors: dialog over the window, on the primary" "yes" \
-    "$( ((dx >= 1024 && dx + dw <= 2048 && dy >= 0 && dy + dh <= 768)) && echo yes || echo "at $dx,$dy ${dw}x$dh")"
-  press_escape_in "$dialog"
-  check_ended_with "two monitors" 1
-else
-  fail "two monitors: the Open dialog was not mapped"
-fi
-stop_x_server
+# 1. Two monitors, the primary on the right; without a window manager, then
+# under openbox, which frames the windows and decides stacking and the
+# keyboard.
+for wm in "" openbox; do
+  what="two monitors${wm:+, $wm}"
+  echo "== X11, two monitors, the primary on the right${wm:+, under $wm}"
+  start_x_server 2048x768x24 || exit 1
+  xrandr --setmonitor left 1024/270x768/203+0+0 none
+  xrandr --setmonitor '*right' 1024/270x768/203+1024+0 none
+  if [ -n "$wm" ]; then
+    mkdir -p "$work/wm-home"
+    HOME="$work/wm-home" "$wm" >"$work/wm.log" 2>&1 &
+    wm_pid=$!
+    pids+=("$wm_pid")
+    wait_for 100 bash -c "xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'" ||
+      fail "$what: $wm did not start: $(cat "$work/wm.log")"
+  fi
+  start_launcher
+  if wait_for 300 xdotool search --onlyvisible --name "^$title\$"; then
+    dialog=$(xdotool search --onlyvisible --name "^$title\$" | head -n 1)
+    form=$(xdotool search --name '^plenavo$' | head -n 1)
+    check "$what: window at the primary's corner" "1024,0" "$(xy_of "$form")"
+    check "$what: window of the primary's size" "1024x768" "$(size_of "$form")"
+    check "$what: off the taskbar" "yes" \
+      "$(xprop -id "$form" _NET_WM_STATE | grep -q _NET_WM_STATE_SKIP_TASKBAR && echo yes || echo no)"
+    IFS=, read -r dx dy <<<"$(xy_of "$dialog")"
+    IFS=x read -r dw dh <<<"$(size_of "$dialog")"
+    check "$what: dialog over the window, on the primary" "yes" \
+      "$( ((dx >= 1024 && dx + dw <= 2048 && dy >= 0 && dy + dh <= 768)) && echo yes || echo "at $dx,$dy ${dw}x$dh")"
+    press_escape_in "$dialog"
+    check_ended_with "$what" 1
+  else
+    fail "$what: the Open dialog was not mapped"
+  fi
+  if [ -n "$wm" ]; then
+    kill "$wm_pid" 2>/dev/null
+    wait "$wm_pid" 2>/dev/null
+  fi
+  stop_x_server
+done
 
 # 2. A Wayland session that also offers X11.
 echo "== Wayland session with an X display"

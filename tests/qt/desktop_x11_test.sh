@@ -6,14 +6,19 @@
 # dialog accepts and the presence test rejects, so the run ends with the
 # absence message and its exit status.
 #
-# Usage: desktop_x11_test.sh path/to/spc-launcher
+# With a window manager named as the second argument (openbox), the same run
+# happens under it, as on every user's desktop: the window manager decides
+# stacking and the keyboard there, and frames the windows it manages.
+#
+# Usage: desktop_x11_test.sh path/to/spc-launcher [WINDOW_MANAGER]
 set -uo pipefail
 
 launcher=$1
+wm=${2:-}
 source "$(dirname "${BASH_SOURCE[0]}")/../lib/checks.sh"
-require_tools Xvfb xdotool xprop xwininfo xev setxkbmap stdbuf
+source "$(dirname "${BASH_SOURCE[0]}")/../lib/launcher_run.sh"
+require_tools Xvfb xdotool xprop xwininfo xev setxkbmap stdbuf ${wm:+"$wm"}
 
-title='Maîtrise du procédé : cartes S.P.C. ...'
 use_work_folder
 screenshot() { [ -n "${SPC_SCREENSHOTS:-}" ] && command -v import >/dev/null && import -window root "$SPC_SCREENSHOTS/$1.png"; return 0; }
 
@@ -40,6 +45,15 @@ start_x_server() {
 start_x_server || exit 1
 pids+=("$xvfb_pid")
 echo "X server on $DISPLAY"
+
+if [ -n "$wm" ]; then
+  mkdir -p "$work/wm-home"
+  HOME="$work/wm-home" "$wm" >"$work/wm.log" 2>&1 &
+  pids+=("$!")
+  wait_for 100 bash -c "xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'" ||
+    { echo "$wm did not start" >&2; cat "$work/wm.log" >&2; exit 1; }
+  echo "window manager: $wm"
+fi
 
 # Watch the windows being mapped on the root window, in order; a property set
 # on the root tells when the watcher is listening.
@@ -88,7 +102,9 @@ check "window position" "0,0" "$(awk '/Absolute upper-left X:/ {x=$NF} /Absolute
 check "window size is the screen's" "$root_geometry" "$(awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}' <<<"$info")"
 check "window border" "0" "$(awk '/Border width:/ {print $NF}' <<<"$info")"
 check "window viewable" "IsViewable" "$(awk '/Map State:/ {print $NF}' <<<"$info")"
-check "window parent is the root" "yes" "$(xwininfo -children -id "$form" | grep -q 'Parent window id: .*(the root window)' && echo yes || echo no)"
+# A window manager puts every window it manages into a frame of its own.
+[ -n "$wm" ] ||
+  check "window parent is the root" "yes" "$(xwininfo -children -id "$form" | grep -q 'Parent window id: .*(the root window)' && echo yes || echo no)"
 props=$(xprop -id "$form")
 motif=$(grep '^_MOTIF_WM_HINTS' <<<"$props" | sed 's/.*= //')
 IFS=', ' read -r motif_flags _ motif_decorations _ <<<"$motif"
@@ -107,12 +123,22 @@ check "dialog title" "$title" "$(xdotool getwindowname "$dialog")"
 check "dialog transient for the window" "$(printf '0x%x' "$form")" \
   "$(xprop -id "$dialog" WM_TRANSIENT_FOR | sed -n 's/.*window id # //p')"
 check "dialog modal" "yes" "$(xprop -id "$dialog" _NET_WM_STATE | grep -q _NET_WM_STATE_MODAL && echo yes || echo no)"
-maps=$(grep -A1 '^MapNotify' "$work/xev.log" | sed -n 's/.*, window \(0x[0-9a-f]*\), override.*/\1/p' | tr '\n' ' ')
+# The order of mapping: the root's own, or the window manager's list of the
+# windows it manages, in the order they were mapped.
+if [ -z "$wm" ]; then
+  maps=$(grep -A1 '^MapNotify' "$work/xev.log" | sed -n 's/.*, window \(0x[0-9a-f]*\), override.*/\1/p' | tr '\n' ' ')
+else
+  maps=$(xprop -root _NET_CLIENT_LIST | sed -n 's/.*# //p' | tr -d ',')
+fi
 form_hex=$(printf '0x%x' "$form")
 dialog_hex=$(printf '0x%x' "$dialog")
 order=$(awk -v f="$form_hex" -v d="$dialog_hex" '{ for (i = 1; i <= NF; i++) { if ($i == f && !fi) fi = i; if ($i == d && !di) di = i } }
   END { if (fi && di && fi < di) print "window first"; else print "maps: " $0 }' <<<"$maps")
 check "window mapped before the dialog" "window first" "$order"
+
+check "dialog above the window" "yes" "$(stacked_above "$dialog" "$form" && echo yes || echo no)"
+wait_for 50 bash -c "[ \"\$(xdotool getwindowfocus 2>/dev/null)\" = $dialog ]"
+check "dialog has the keyboard" "$dialog" "$(x_query xdotool getwindowfocus)"
 
 # Type the path as a user would, and confirm it.
 xdotool windowfocus --sync "$dialog"
@@ -123,6 +149,9 @@ if wait_for 300 xdotool search --onlyvisible --name '^telvo$'; then
   box=$(xdotool search --onlyvisible --name '^telvo$' | head -n 1)
   screenshot message
   check "message box over the window" "$form_hex" "$(xprop -id "$box" WM_TRANSIENT_FOR | sed -n 's/.*window id # //p')"
+  check "message box above the window" "yes" "$(stacked_above "$box" "$form" && echo yes || echo no)"
+  wait_for 50 bash -c "[ \"\$(xdotool getwindowfocus 2>/dev/null)\" = $box ]"
+  check "message box has the keyboard" "$box" "$(x_query xdotool getwindowfocus)"
   check "dialog closed" "" "$(xdotool search --onlyvisible --name "^$title\$")"
   xdotool windowfocus --sync "$box"
   xdotool key Return
