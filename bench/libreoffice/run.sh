@@ -1,13 +1,23 @@
 #!/usr/bin/env bash
-# Benchmark of the LibreOffice backend: time from the choice in the Open
-# dialog (the Return that confirms it) until the workbook's window is shown
-# and its Auto_Open has run, for the launcher opening protected.xls (RC4
-# CryptoAPI) and protected-rc4.xls (Office 97/2000 RC4), against
-# `soffice --calc` opening the unprotected copy directly (with the profile's
-# macro security at its lowest, so that the office runs Auto_Open itself).
-# Both are timed cold (no office running; the profile already made) and with
-# an office already running, interleaved round by round on the same Xvfb and
-# profile; medians and the launcher's ratio are printed.
+# Benchmark of the LibreOffice backend as a user meets it: the launcher is
+# started, its Open dialog comes up, the user takes a moment to choose
+# (THINK_MS, 3 s by default) and types the workbook's path; the time runs
+# from the Return that confirms the choice until the workbook's window is
+# shown and its Auto_Open has run.
+#
+# The peer is what an administrator would write instead: a file chooser
+# (zenity, with the same title and filter), then `soffice --calc` on the
+# unprotected copy of the workbook, with the profile's macro security at its
+# lowest so that the office runs Auto_Open itself. It is started and timed
+# the same way: its chooser comes up, the same think time, the same typing,
+# the time from the Return.
+#
+# Three series, interleaved round by round on the same Xvfb and profile: the
+# launcher on protected.xls (RC4 CryptoAPI), the launcher on
+# protected-rc4.xls (Office 97/2000 RC4), and the peer. Cold: no office
+# runs when the series starts (the profile is made once beforehand); warm:
+# an office already runs. Every round is printed, then medians and ratios.
+# Both use the office's own X11 plugin.
 #
 # Each run opens a fresh copy of the workbook, so that no run finds it open.
 #
@@ -17,7 +27,8 @@ set -uo pipefail
 launcher=$1
 fixtures=$2
 rounds=${3:-5}
-for tool in Xvfb xdotool soffice; do
+think_ms=${THINK_MS:-3000}
+for tool in Xvfb xdotool soffice zenity; do
   command -v "$tool" >/dev/null || { echo "missing: $tool (scripts/packages.sh lists it)" >&2; exit 1; }
 done
 [ -x "$launcher" ] || { echo "no launcher at $launcher" >&2; exit 1; }
@@ -42,14 +53,14 @@ Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display
 xvfb=$!
 for _ in $(seq 100); do grep -q . "$work/display" && break; sleep 0.1; done
 export DISPLAY=":$(head -n 1 "$work/display")"
-export HOME="$home" XDG_RUNTIME_DIR="$work/runtime" SPC_MACRO_LOG="$log" NO_AT_BRIDGE=1
+export HOME="$home" XDG_RUNTIME_DIR="$work/runtime" SPC_MACRO_LOG="$log" NO_AT_BRIDGE=1 SAL_USE_VCLPLUGIN=gen
 
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
 # Shown with Auto_Open done: the window named after the file is mapped and
 # the macro has written its line.
 done_for() {
   grep -qx Auto_Open "$log" 2>/dev/null &&
-    xdotool search --onlyvisible --name "^$1 - LibreOffice Calc\$" >/dev/null 2>&1
+    xdotool search --onlyvisible --name "^$1 (-|—) LibreOffice Calc\$" >/dev/null 2>&1
 }
 wait_done() {  # wait_done NAME: up to 180 s
   local deadline=$(($(now_ms) + 180000))
@@ -58,78 +69,90 @@ wait_done() {  # wait_done NAME: up to 180 s
     sleep 0.02
   done
 }
+# The user at the chooser titled $1: it comes up, they think, they type the
+# path $2; prints the time of the Return (ms).
+choose_in() {
+  local chooser
+  for _ in $(seq 300); do xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 && break; sleep 0.1; done
+  chooser=$(xdotool search --onlyvisible --name "^$1\$" | head -n 1)
+  sleep "$(awk -v t="$think_ms" 'BEGIN { print t / 1000 }')"
+  xdotool windowfocus --sync "$chooser" 2>/dev/null
+  # zenity's chooser takes a typed path after ctrl+L; the launcher's has its
+  # name field focused.
+  [ "$1" = "$title" ] || xdotool key ctrl+l
+  xdotool type --delay 20 "$2"
+  sleep 0.3
+  now_ms
+  xdotool key Return
+}
 
 n=0
-# Times one launcher run on a fresh copy of the fixture $1 (protected.xls
-# unless given); prints ms.
+# Times one launcher run on a fresh copy of the fixture $1; prints ms.
 time_launcher() {
   n=$((n + 1))
   local name="carte-$n.xls" start end pid
-  cp "$fixtures/${1:-protected.xls}" "$work/books/$name"
+  cp "$fixtures/$1" "$work/books/$name"
   rm -f "$log"
   "$launcher" &
   pid=$!
-  for _ in $(seq 300); do xdotool search --onlyvisible --name "^$title\$" >/dev/null 2>&1 && break; sleep 0.1; done
-  xdotool windowfocus --sync "$(xdotool search --onlyvisible --name "^$title\$" | head -n 1)" 2>/dev/null
-  xdotool type --delay 20 "$work/books/$name"
-  sleep 0.3
-  start=$(now_ms)
-  xdotool key Return
+  start=$(choose_in "$title" "$work/books/$name")
   if wait_done "$name"; then end=$(now_ms); echo $((end - start)); else echo "timeout"; fi
   for _ in $(seq 300); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
   wait "$pid" 2>/dev/null
 }
-# Times `soffice --calc` on a fresh copy of unprotected.xls; prints ms.
-time_office() {
+# Times the peer on a fresh copy of unprotected.xls; prints ms.
+time_peer() {
   n=$((n + 1))
   local name="direct-$n.xls" start end
   cp "$fixtures/unprotected.xls" "$work/books/$name"
   rm -f "$log"
-  start=$(now_ms)
-  (soffice --calc --norestore --nologo "$work/books/$name" >/dev/null 2>&1 &)
+  (
+    f=$(zenity --file-selection "--title=$title (zenity)" "--file-filter=Fichiers Excel (*.xls) | *.xls") &&
+      exec soffice --calc --norestore --nologo "$f" >/dev/null 2>&1
+  ) &
+  start=$(choose_in "$title (zenity)" "$work/books/$name")
   if wait_done "$name"; then end=$(now_ms); echo $((end - start)); else echo "timeout"; fi
 }
 
 # The profile, made once by a first (unmeasured) run; then the lowest macro
-# security, which only the direct runs rely on: the launcher loads with macro
+# security, which only the peer relies on: the launcher loads with macro
 # execution off and runs the macros itself.
 echo "making the profile..." >&2
-time_launcher >/dev/null
+think_ms=0 time_launcher protected.xls >/dev/null
 end_offices
 xcu="$home/.config/libreoffice/4/user/registrymodifications.xcu"
 [ -f "$xcu" ] || { echo "no profile at $xcu" >&2; exit 1; }
 sed -i 's#</oor:items>#<item oor:path="/org.openoffice.Office.Common/Security/Scripting"><prop oor:name="MacroSecurityLevel" oor:op="fuse"><value>0</value></prop></item>\n</oor:items>#' "$xcu"
 
-series="launcher launcher_rc4 office"
-for mode in cold warm; do for s in $series; do : >"$work/${mode}_$s"; done; done
 load_before=$(cut -d' ' -f1-3 /proc/loadavg)
-for round in $(seq "$rounds"); do
-  end_offices; time_launcher >>"$work/cold_launcher"
-  end_offices; time_launcher protected-rc4.xls >>"$work/cold_launcher_rc4"
-  end_offices; time_office >>"$work/cold_office"
-  echo "cold round $round/$rounds done" >&2
-done
-# An office that already runs and listens on the launcher's pipe, as after
-# the user's first launch.
-end_offices
-time_launcher >/dev/null
-for round in $(seq "$rounds"); do
-  time_launcher >>"$work/warm_launcher"
-  time_launcher protected-rc4.xls >>"$work/warm_launcher_rc4"
-  time_office >>"$work/warm_office"
-  echo "warm round $round/$rounds done" >&2
+printf '%-6s %5s %15s %15s %15s\n' "mode" "round" "CryptoAPI (ms)" "97/2000 (ms)" "peer (ms)"
+for mode in cold warm; do
+  : >"$work/${mode}_launcher"; : >"$work/${mode}_launcher_rc4"; : >"$work/${mode}_peer"
+  # Warm: an office that already runs and listens on the launcher's pipe, as
+  # after the user's first launch.
+  if [ "$mode" = warm ]; then end_offices; think_ms=0 time_launcher protected.xls >/dev/null; fi
+  for round in $(seq "$rounds"); do
+    [ "$mode" = warm ] || end_offices
+    a=$(time_launcher protected.xls)
+    [ "$mode" = warm ] || end_offices
+    b=$(time_launcher protected-rc4.xls)
+    [ "$mode" = warm ] || end_offices
+    c=$(time_peer)
+    echo "$a" >>"$work/${mode}_launcher"; echo "$b" >>"$work/${mode}_launcher_rc4"; echo "$c" >>"$work/${mode}_peer"
+    printf '%-6s %5s %15s %15s %15s\n' "$mode" "$round" "$a" "$b" "$c"
+  done
 done
 
 median() {
   grep -v timeout "$1" | sort -n | awk '{ v[NR] = $1 } END { if (NR == 0) print "n/a"; else if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
-echo "load average before: $load_before; after: $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "load average before: $load_before; after: $(cut -d' ' -f1-3 /proc/loadavg); think time ${think_ms} ms"
 ratio() { awk -v l="$1" -v o="$2" 'BEGIN { if (o > 0) printf "%.2f", l / o; else print "n/a" }'; }
-printf '%-6s %15s %15s %15s %8s %8s\n' "medians" "CryptoAPI (ms)" "97/2000 (ms)" "soffice --calc" "ratio" "ratio"
+printf '%-7s %15s %15s %15s %8s %8s\n' "medians" "CryptoAPI (ms)" "97/2000 (ms)" "peer (ms)" "ratio" "ratio"
 for mode in cold warm; do
   l=$(median "$work/${mode}_launcher")
   r=$(median "$work/${mode}_launcher_rc4")
-  o=$(median "$work/${mode}_office")
+  o=$(median "$work/${mode}_peer")
   printf '%-7s %15s %15s %15s %8s %8s\n' "$mode" "$l" "$r" "$o" "$(ratio "$l" "$o")" "$(ratio "$r" "$o")"
 done
-for mode in cold warm; do for s in $series; do echo "${mode}_$s: $(tr '\n' ' ' <"$work/${mode}_$s")"; done; done
+echo "cold / warm (CryptoAPI): $(ratio "$(median "$work/cold_launcher")" "$(median "$work/warm_launcher")")"

@@ -42,7 +42,10 @@ export DISPLAY=":$(head -n 1 "$work/display")"
 mkdir -p "$work/home" "$work/runtime" && chmod 700 "$work/runtime"
 export HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime" NO_AT_BRIDGE=1
 
-launcher_cmd=("$launcher")
+# The launcher starts its office once the dialog is on screen; this benchmark
+# times the dialog alone, so no office is on the launcher's search path.
+mkdir -p "$work/no-office"
+launcher_cmd=(env PATH="$work/no-office" "$launcher")
 zenity_cmd=(zenity --file-selection "--title=$title" "--file-filter=Fichiers Excel (*.xls) | *.xls")
 bare_cmd=("$probes/bare_window")
 

@@ -30,4 +30,15 @@ Status ReportFailure(std::string_view call, Status status, std::string_view deta
   return status;
 }
 
+TimedCall::TimedCall(std::string_view call)
+    : call_(call), start_(std::chrono::steady_clock::now()), on_(DiagnosticsOn()) {}
+
+TimedCall::~TimedCall() {
+  if (!on_) return;
+  const auto elapsed =
+      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start_).count();
+  std::fprintf(stderr, "spc-launcher: %.*s took %.1f ms\n", static_cast<int>(call_.size()), call_.data(),
+               static_cast<double>(elapsed) / 1000.0);
+}
+
 }  // namespace spc

@@ -4,6 +4,7 @@
 // otherwise; the launcher's behaviour is the same either way.
 #pragma once
 
+#include <chrono>
 #include <string_view>
 
 #include "support/status.h"
@@ -14,5 +15,20 @@ namespace spc {
 // on, and returns the status, so that a failure is reported where it is
 // returned: `return ReportFailure("Workbooks.Open", Status(code::kFail), message);`
 Status ReportFailure(std::string_view call, Status status, std::string_view detail = {});
+
+// Writes "spc-launcher: CALL took N ms" when diagnostics are on and the
+// object goes out of scope: where the time of a run goes, call by call.
+class TimedCall {
+ public:
+  explicit TimedCall(std::string_view call);
+  ~TimedCall();
+  TimedCall(const TimedCall&) = delete;
+  TimedCall& operator=(const TimedCall&) = delete;
+
+ private:
+  std::string_view call_;
+  std::chrono::steady_clock::time_point start_;
+  bool on_;
+};
 
 }  // namespace spc

@@ -3,11 +3,15 @@
 # own with no window manager, a throwaway home (so a fresh office profile),
 # the workbook chosen by typing its path into the Open dialog (XTEST).
 #
-#  1. protected.xls: the launcher starts the office, exits 0, and leaves the
-#     office with the workbook open and visible; Workbook_Open and Auto_Open
-#     each ran once, and still once after a pause. The password is in no
-#     process's command line or environment. The same for protected-rc4.xls,
-#     in the Office 97/2000 compatible RC4 scheme, in the office that runs.
+#  1. protected.xls: the launcher starts the office while its dialog is up,
+#     exits 0, and leaves the office with the workbook open and visible;
+#     Workbook_Open and Auto_Open each ran once, and still once after a
+#     pause. The password is in no process's command line or environment.
+#     The office started while the dialog is up for a cancel, an absent file
+#     or a workbook that cannot be opened is gone afterwards, with its
+#     sockets; a chosen workbook opens in it (one office in all). With an
+#     office running, none is started: protected-rc4.xls, in the Office
+#     97/2000 compatible RC4 scheme, opens in the office that runs.
 #  2. another password (in either scheme), a corrupt file, a stale lock: each
 #     ends within seconds with the launcher's message and status 4, and the
 #     office shows no dialog.
@@ -60,7 +64,47 @@ password_shown() {
     if grep -qaF -- "$password" "$p/cmdline" "$p/environ" 2>/dev/null; then echo "${p#/proc/}"; fi
   done
 }
-while_dialog_up() { check "password shown by no process while the dialog is up" "" "$(password_shown)"; }
+# The office processes (soffice.bin) of the test's profile.
+office_pids() {
+  local p
+  for p in $(pids_with_home "$home"); do [ "$(cat "/proc/$p/comm" 2>/dev/null)" = soffice.bin ] && echo "$p"; done
+}
+office_running() { [ -n "$(office_pids)" ]; }
+no_office() { [ -z "$(pids_with_home "$home")" ]; }
+# While the dialog is up: no password anywhere; and, as $during_dialog says,
+# an office started by the launcher once the dialog is on screen
+# ("started"), or none started beside the one that already runs ("none").
+# The offices then running go to $dialog_offices.
+during_dialog=
+while_dialog_up() {
+  check "password shown by no process while the dialog is up" "" "$(password_shown)"
+  case "$during_dialog" in
+    started)
+      wait_for 600 office_running
+      check "an office started while the dialog is up" "yes" "$(office_running && echo yes || echo no)" ;;
+    none)
+      local before
+      before=$(office_pids)
+      sleep 3
+      check "no office started while the dialog is up" "$before" "$(office_pids)" ;;
+  esac
+  dialog_offices=$(office_pids)
+}
+# The office pipe sockets in the temporary folders, and those there now that
+# were not at the last `note_sockets`.
+office_sockets() { find /tmp /var/tmp -maxdepth 1 -name 'OSL_PIPE_*' 2>/dev/null | sort; }
+note_sockets() { sockets_before=$(office_sockets); }
+new_sockets() { comm -13 <(echo "$sockets_before") <(office_sockets); }
+# After a run that handed nothing over: the office started while the dialog
+# was up is gone within 15 s, with its sockets.
+check_nothing_left() {
+  local left
+  wait_for 150 no_office
+  # Listed before it is joined: the tools of a pipeline would have the home.
+  left=$(pids_with_home "$home")
+  check "$1: no process of the office left" "" "$(echo $left)"
+  check "$1: no socket of the office left" "" "$(new_sockets)"
+}
 
 # -noreset: the office's first start in a fresh profile runs two processes one
 # after the other; without it the X server resets when the first one leaves
@@ -84,8 +128,10 @@ export HOME="$home" XDG_RUNTIME_DIR="$work/runtime" SPC_MACRO_LOG="$log"
 export SAL_USE_VCLPLUGIN=gen
 echo "X server on $DISPLAY"
 
-# 1. The protected workbook; the first start of the office in a fresh profile.
+# 1. The protected workbook; the first start of the office in a fresh profile,
+# while the dialog is up.
 cp "$fixtures/protected.xls" "$work/books/protected.xls"
+during_dialog=started
 if launch "$work/books/protected.xls"; then
   wait_exit 1200
   check "exit status after a handed-over workbook" "0" "$status"
@@ -98,10 +144,56 @@ if launch "$work/books/protected.xls"; then
   check "password shown by no process" "" "$(password_shown)"
 fi
 
+# The office started while the dialog is up, for nothing: a cancel, an
+# absent file (a hidden one, which the dialog accepts and the presence test
+# does not), a workbook that cannot be opened. Each time it is ended.
+end_offices
+mkdir -p "$work/books/hidden"
+cp "$fixtures/protected.xls" "$work/books/hidden/.absent.xls"
+cp "$fixtures/other-password.xls" "$work/books/other-password.xls"
+during_dialog=started
+for kind in cancel absent unopenable; do
+  note_sockets
+  rm -f "$log"
+  env "$launcher" &
+  launcher_pid=$!
+  if ! wait_for 600 visible "^$title\$"; then
+    fail "$kind: the Open dialog did not appear"
+    continue
+  fi
+  while_dialog_up
+  dialog=$(visible "^$title\$" | head -n 1)
+  xdotool windowfocus --sync "$dialog" 2>/dev/null
+  case $kind in
+    cancel) xdotool key Escape; expected=1 ;;
+    absent) xdotool type --delay 30 "$work/books/hidden/.absent.xls"; xdotool key Return; expected=2 ;;
+    unopenable) xdotool type --delay 30 "$work/books/other-password.xls"; xdotool key Return; expected=4 ;;
+  esac
+  [ "$kind" = cancel ] || dismiss_message 600
+  wait_exit 600
+  check "$kind: exit status" "$expected" "$status"
+  check "$kind: no macro ran" "" "$(cat "$log" 2>/dev/null)"
+  check_nothing_left "$kind"
+done
+
+# The workbook opens in the office started while the dialog was up: one
+# office in all.
+rm -f "$log"
+cp "$fixtures/protected.xls" "$work/books/once.xls"
+if launch "$work/books/once.xls"; then
+  wait_exit 600
+  check "one office: exit status" "0" "$status"
+  check "one office: the workbook in the office started during the dialog" "$dialog_offices" "$(office_pids)"
+  check "one office: macros run by the open" "Workbook_Open Auto_Open" "$(tr '\n' ' ' <"$log" 2>/dev/null | sed 's/ $//')"
+  check "one office: workbook visible" "yes" "$(visible '^once\.xls (-|—) LibreOffice Calc$' >/dev/null && echo yes || echo no)"
+fi
+
 # The same workbook in the Office 97/2000 compatible RC4 scheme, in the
-# office that now runs.
+# office that now runs, which the launcher finds while the dialog is up:
+# it starts none.
 rm -f "$log"
 cp "$fixtures/protected-rc4.xls" "$work/books/protected-rc4.xls"
+during_dialog=none
 if launch "$work/books/protected-rc4.xls"; then
   wait_exit 600
   check "protected-rc4: exit status" "0" "$status"
@@ -111,6 +203,7 @@ if launch "$work/books/protected-rc4.xls"; then
 fi
 
 # 2. Workbooks the office cannot open, in the office that now runs.
+during_dialog=
 cp "$fixtures/other-password.xls" "$work/books/other-password.xls"
 cp "$fixtures/other-password-rc4.xls" "$work/books/other-password-rc4.xls"
 cp "$fixtures/corrupt.xls" "$work/books/corrupt.xls"
@@ -127,7 +220,7 @@ for book in other-password other-password-rc4 corrupt locked; do
     check "$book: no office dialog left" "" "$(office_dialogs)"
   fi
 done
-check "protected.xls still open" "yes" "$(visible '^protected\.xls (-|—) LibreOffice Calc$' >/dev/null && echo yes || echo no)"
+check "the first workbook still open" "yes" "$(visible '^once\.xls (-|—) LibreOffice Calc$' >/dev/null && echo yes || echo no)"
 
 # 3. An Auto_Open that builds a command bar. The office stops the macro at
 # CommandBars.Add with its error box; once the user has closed it, the

@@ -6,20 +6,24 @@
 # elsewhere), so the office started for the launcher asks its user whether it
 # may use the profile before it answers on its pipe.
 #
-#  1. No window manager. The question stands above the launcher's window
-#     with the keyboard; at 70 s nobody has answered, the office still runs
-#     and the launcher has said nothing; answering "Yes" opens the workbook:
-#     exit 0, Auto_Open once.
-#  2. Under openbox: the question above the launcher's window with the
-#     keyboard; "No": the launcher's message, exit 3, no process of the office
-#     and no socket of it left.
+# The office is started while the Open dialog is up, so it asks then.
+#
+#  1. No window manager. The question stands above the launcher's window and
+#     its dialog, with the keyboard; at 70 s nobody has answered, the office
+#     still runs and the launcher has said nothing; after "Yes" the keyboard
+#     is back in the dialog, and the chosen workbook opens: exit 0, Auto_Open
+#     once.
+#  2. Under openbox: the question above the launcher's window and its dialog
+#     with the keyboard; "No", then a workbook chosen: the launcher's
+#     message, exit 3, no process of the office and no socket of it left.
 #  3. SIGTERM while the office asks (it has not started yet): the launcher
 #     ends with 143 and, within 15 s, no process of that office and no socket
 #     of it is left.
 #  4. SIGTERM while the workbook is open and its Auto_Open waits on the
 #     office's error box: the launcher ends with 143 once the box is closed;
 #     the office and the workbook stay. (The office's X11 plugin here.)
-#  5. SIGINT while the Open dialog is up: exit 130 at once, no office.
+#  5. SIGINT while the Open dialog is up: exit 130, and the office started
+#     meanwhile is gone within 15 s.
 #
 # The office runs with its GTK plugin, as on GNOME and Xfce desktops:
 # LibreOffice 7.4's own X11 plugin deadlocks while it shows this question
@@ -99,7 +103,7 @@ question() { visible '^LibreOffice [0-9.]+$' | head -n 1; }
 # The question, once it is up: above the launcher's window and with the
 # keyboard. Sets $asked to its window.
 check_question() {
-  local what=$1 form
+  local what=$1 form dialog
   asked=
   if ! wait_for 1200 question; then
     fail "$what: the office asked nothing"
@@ -107,12 +111,30 @@ check_question() {
   fi
   asked=$(question)
   form=$(visible '^plenavo$' | head -n 1)
+  dialog=$(visible "^$title\$" | head -n 1)
   # The launcher brings it forward a moment after it is mapped.
-  wait_for 50 stacked_above "$asked" "$form"
+  wait_for 50 stacked_above "$asked" "$dialog"
   check "$what: the question above the launcher's window" "yes" \
     "$(stacked_above "$asked" "$form" && echo yes || echo no)"
+  check "$what: the question above the Open dialog" "yes" \
+    "$(stacked_above "$asked" "$dialog" && echo yes || echo no)"
   wait_for 50 bash -c "[ \"\$(xdotool getwindowfocus 2>/dev/null)\" = $asked ]"
   check "$what: the question has the keyboard" "$asked" "$(x_query xdotool getwindowfocus)"
+}
+# Starts the launcher; its dialog is up when this returns 0.
+start_launcher() {
+  env "$@" "$launcher" &
+  launcher_pid=$!
+  wait_for 600 visible "^$title\$" || { fail "the Open dialog did not appear"; return 1; }
+}
+# Chooses $1 in the dialog that is up, as a user does.
+choose() {
+  local dialog
+  dialog=$(visible "^$title\$" | head -n 1)
+  xdotool windowfocus --sync "$dialog" 2>/dev/null
+  xdotool type --delay 30 "$1"
+  xdotool key Return
+  wait_for 100 no_window "^$title\$" || fail "the Open dialog did not take $1"
 }
 answer() {  # answer WINDOW yes|no: No is the question's default button
   xdotool windowfocus --sync "$1" 2>/dev/null
@@ -120,11 +142,13 @@ answer() {  # answer WINDOW yes|no: No is the question's default button
   xdotool key Return
 }
 
+# The office is started while the Open dialog is up, and asks its question
+# then.
 # 1. No window manager: the user takes over a minute to answer, then lets
-# the office go on.
+# the office go on and chooses the workbook.
 lock_profile
 rm -f "$log"
-if launch "$work/books/protected.xls"; then
+if start_launcher; then
   if check_question "no window manager"; then
     started=$SECONDS
     while [ $((SECONDS - started)) -lt 70 ]; do sleep 5; done
@@ -133,6 +157,9 @@ if launch "$work/books/protected.xls"; then
     check "after 70 s: the question still up" "$asked" "$(question)"
     check "after 70 s: no message from the launcher" "" "$(visible '^telvo$')"
     answer "$asked" yes
+    wait_for 100 bash -c "[ \"\$(xdotool getwindowfocus 2>/dev/null)\" = $(visible "^$title\$" | head -n 1) ]"
+    check "continue: the keyboard back in the dialog" "$title" "$(focused_name)"
+    choose "$work/books/protected.xls"
     wait_exit 1200
     check "continue: exit status" "0" "$status"
     check "continue: macros run by the open" "Workbook_Open Auto_Open" \
@@ -142,7 +169,7 @@ if launch "$work/books/protected.xls"; then
 fi
 end_offices_of "$home"
 
-# 2. Under a window manager, the user refuses.
+# 2. Under a window manager, the user refuses, then chooses the workbook.
 mkdir -p "$work/wm-home"
 HOME="$work/wm-home" openbox --sm-disable >"$work/openbox.log" 2>&1 &
 wm_pid=$!
@@ -151,9 +178,10 @@ wait_for 100 bash -c "xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'
 lock_profile
 note_sockets
 rm -f "$log"
-if launch "$work/books/protected.xls"; then
+if start_launcher; then
   if check_question "openbox"; then
     answer "$asked" no
+    choose "$work/books/protected.xls"
     dismiss_message 600
     wait_exit 600
     check "refused: exit status" "3" "$status"
@@ -167,7 +195,7 @@ fi
 # 3. SIGTERM while the office asks.
 lock_profile
 note_sockets
-if launch "$work/books/protected.xls"; then
+if start_launcher; then
   if wait_for 1200 question; then
     kill -TERM "$launcher_pid"
     # Both within 15 s of the signal.
@@ -206,16 +234,18 @@ if launch "$work/books/commandbar.xls" SAL_USE_VCLPLUGIN=gen; then
 fi
 end_offices_of "$home"
 
-# 5. SIGINT while the Open dialog is up: nothing was started.
-"$launcher" &
-launcher_pid=$!
-if wait_for 600 visible "^$title\$"; then
+# 5. SIGINT while the Open dialog is up, once the office started meanwhile
+# runs: the run ends as a cancel does, and that office goes with it.
+note_sockets
+if start_launcher; then
+  office_up() { ! no_office; }
+  wait_for 600 office_up || fail "SIGINT: no office started while the dialog is up"
   kill -INT "$launcher_pid"
-  wait_exit 100
+  wait_for 150 ended_and_no_office
+  wait_exit 1
   check "SIGINT in the dialog: exit status" "130" "$status"
-  check "SIGINT in the dialog: no office" "" "$(offices_left)"
-else
-  fail "SIGINT: the Open dialog did not appear"
+  check "SIGINT in the dialog: no process of the office" "" "$(offices_left)"
+  check "SIGINT in the dialog: no socket of the office" "" "$(new_sockets)"
 fi
 
 [ "$failures" -eq 0 ] && echo "all checks passed"

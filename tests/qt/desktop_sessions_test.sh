@@ -143,8 +143,13 @@ for wm in "" openbox; do
     check "$what: window of the primary's size" "1024x768" "$(size_of "$form")"
     check "$what: off the taskbar" "yes" \
       "$(xprop -id "$form" _NET_WM_STATE | grep -q _NET_WM_STATE_SKIP_TASKBAR && echo yes || echo no)"
-    IFS=, read -r dx dy <<<"$(xy_of "$dialog")"
-    IFS=x read -r dw dh <<<"$(size_of "$dialog")"
+    # A window manager places the dialog a moment after it is mapped.
+    on_primary() {
+      IFS=, read -r dx dy <<<"$(xy_of "$dialog")"
+      IFS=x read -r dw dh <<<"$(size_of "$dialog")"
+      ((dx >= 1024 && dx + dw <= 2048 && dy >= 0 && dy + dh <= 768))
+    }
+    wait_for 50 on_primary
     check "$what: dialog over the window, on the primary" "yes" \
       "$( ((dx >= 1024 && dx + dw <= 2048 && dy >= 0 && dy + dh <= 768)) && echo yes || echo "at $dx,$dy ${dw}x$dh")"
     press_escape_in "$dialog"
@@ -202,6 +207,9 @@ if wait_for 300 bash -c "weston-debug scene-graph 2>/dev/null | grep -qF \"top-l
   # choice: it lowers a full-screen window below the other windows when one of
   # them becomes active, but not always for a dialog that maps while the
   # window goes full screen. The dialog has the keyboard all the same.
+  # Weston moves the window into place a moment after it goes full screen.
+  at_corner() { [ "$(view_position plenavo)" = "(0, 0) -> (1024, 768)" ]; }
+  wait_for 100 at_corner
   check "Wayland: window full screen" "(0, 0) -> (1024, 768)" "$(view_position plenavo)"
   # The Escape key on the compositor's window reaches the dialog once it
   # has the seat's keyboard focus.

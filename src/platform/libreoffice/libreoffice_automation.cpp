@@ -46,6 +46,7 @@ class LoWorkbook : public Workbook {
       : session_(std::move(session)), document_(std::move(document)) {}
 
   Status RunAutoMacros(std::int32_t which, Lcid) override {
+    const TimedCall timed("Workbook.RunAutoMacros");
     static constexpr const char16_t* kAutoMacros[] = {u"Auto_Open", u"Auto_Close", u"Auto_Activate",
                                                       u"Auto_Deactivate"};
     if (which < 1 || which > 4) return ReportFailure("Workbook.RunAutoMacros", Status(code::kInvalidArgument));
@@ -68,6 +69,7 @@ class LoWorkbooks : public Workbooks {
       : session_(std::move(session)), application_(std::move(application)) {}
 
   Expected<std::unique_ptr<Workbook>> Open(const std::u16string& filename, const OpenOptions& options, Lcid) override {
+    const TimedCall timed("Workbooks.Open");
     std::optional<std::u16string> password;
     const Variant& given = options[kOpenPassword];
     if (given.type == VarType::kBstr) {
@@ -78,8 +80,11 @@ class LoWorkbooks : public Workbooks {
 
     const std::optional<OUString> url = FileUrl(filename);
     if (!url) return ReportFailure("Workbooks.Open", Status(code::kBadFileName), "no file URL for the path");
-    const std::vector<PropertyValue> arguments =
-        LoadArguments({filename, password, !application_->visible, session_->alerts});
+    // Always loaded hidden, then shown when the application is visible: the
+    // office's GTK plugin, loading into a visible frame for a remote caller,
+    // has its menu bar ask for the clipboard from the call's thread while
+    // its main thread waits for that call, and never returns.
+    const std::vector<PropertyValue> arguments = LoadArguments({filename, password, /*hidden=*/true, session_->alerts});
 
     // A workbook that is already open is not loaded again, and its open
     // event does not run again: it only becomes the active one.
@@ -146,6 +151,7 @@ class LoApplication : public Application {
   }
 
   Status PutVisible(Lcid, VariantBool value) override {
+    const TimedCall timed("Application.Visible");
     state_->visible = value != kVariantFalse;
     if (state_->visible) {
       for (const Reference<css::frame::XModel>& document : state_->opened) ShowAndRaise(document);
@@ -182,16 +188,20 @@ class LoGlobal : public SpreadsheetGlobal {
   std::shared_ptr<OfficeSession> session_;
 };
 
-class LoAutomation : public SpreadsheetAutomation {
+class LoAutomation : public OfficeAutomation {
  public:
   explicit LoAutomation(Options options) : office_(std::move(options)) {}
 
+  void Prepare() override { office_.Prepare(); }
+
   Expected<std::unique_ptr<SpreadsheetGlobal>> CreateGlobal() override {
+    const TimedCall timed("creating the global object");
     SPC_TRY_ASSIGN(std::shared_ptr<OfficeSession> session, office_.Connect());
     return std::unique_ptr<SpreadsheetGlobal>(std::make_unique<LoGlobal>(std::move(session)));
   }
 
   Expected<std::unique_ptr<Application>> CreateApplication() override {
+    const TimedCall timed("creating the application");
     SPC_TRY_ASSIGN(std::shared_ptr<OfficeSession> session, office_.Connect());
     return std::unique_ptr<Application>(std::make_unique<LoApplication>(std::move(session)));
   }
@@ -209,9 +219,9 @@ Options DefaultOptions() {
   return options;
 }
 
-std::unique_ptr<SpreadsheetAutomation> MakeAutomation() { return MakeAutomation(DefaultOptions()); }
+std::unique_ptr<OfficeAutomation> MakeAutomation() { return MakeAutomation(DefaultOptions()); }
 
-std::unique_ptr<SpreadsheetAutomation> MakeAutomation(const Options& options) {
+std::unique_ptr<OfficeAutomation> MakeAutomation(const Options& options) {
   return std::make_unique<LoAutomation>(options);
 }
 

@@ -37,9 +37,19 @@ struct Options {
 // Options for the user's own office: a per-user, per-profile pipe.
 Options DefaultOptions();
 
+// The spreadsheet automation over the user's office, which can ready that
+// office before the launcher's first call.
+class OfficeAutomation : public SpreadsheetAutomation {
+ public:
+  // Connects to the office, or starts it, without waiting for it; later
+  // calls move a starting office on. Called while the user chooses the
+  // workbook, so that the choice finds the office ready.
+  virtual void Prepare() = 0;
+};
+
 // Reaches the user's office through a per-user named pipe, starting it when
 // nothing answers there.
-std::unique_ptr<SpreadsheetAutomation> MakeAutomation();
-std::unique_ptr<SpreadsheetAutomation> MakeAutomation(const Options& options);
+std::unique_ptr<OfficeAutomation> MakeAutomation();
+std::unique_ptr<OfficeAutomation> MakeAutomation(const Options& options);
 
 }  // namespace spc::libreoffice

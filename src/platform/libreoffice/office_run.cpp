@@ -38,6 +38,7 @@ OfficeRun::~OfficeRun() {
   // The office this run started is still there: ended when it holds nothing
   // of the user's.
   std::shared_ptr<OfficeSession> session = session_.lock();
+  prepared_.reset();
   if (!session || !session->Alive()) {
     Expected<std::shared_ptr<OfficeSession>> again = OfficeSession::Connect(pipe_);
     session = again ? *again : nullptr;
@@ -56,8 +57,30 @@ OfficeRun::~OfficeRun() {
 }
 
 Expected<std::shared_ptr<OfficeSession>> OfficeRun::Connect() {
-  if (std::shared_ptr<OfficeSession> session = session_.lock(); session && session->Alive()) return session;
+  if (std::shared_ptr<OfficeSession> session = session_.lock(); session && session->Alive()) {
+    prepared_.reset();
+    return session;
+  }
+  prepared_.reset();
   if (gaveUp_) return Status(code::kClassNotRegistered);
+  if (Expected<std::shared_ptr<OfficeSession>> session = Reach(); session || gaveUp_ || !started_) return session;
+  return WaitForStartedOffice();
+}
+
+void OfficeRun::Prepare() {
+  if (gaveUp_) return;
+  if (std::shared_ptr<OfficeSession> session = session_.lock(); session && session->Alive()) return;
+  if (!started_) {
+    // Reached or started as Connect would; a connection made is kept for it.
+    Expected<std::shared_ptr<OfficeSession>> session = Reach();
+    if (session) prepared_ = *session;
+    return;
+  }
+  const Look look = LookAtStartedOffice();
+  if (look.session) prepared_ = look.session;
+}
+
+Expected<std::shared_ptr<OfficeSession>> OfficeRun::Reach() {
   if (EndRequested()) {
     // The launcher is ending: no office is reached or started any more.
     GiveUp();
@@ -73,78 +96,81 @@ Expected<std::shared_ptr<OfficeSession>> OfficeRun::Connect() {
   }
 
   if (Expected<std::shared_ptr<OfficeSession>> session = Attach()) return session;
-  if (!started_) {
-    Expected<pid_t> started = StartDetached(options_.soffice, OfficeArguments(pipe_));
-    if (!started) {
-      gaveUp_ = true;
-      return ReportFailure("starting the office", started.status(), options_.soffice + " cannot be run");
-    }
-    started_ = *started;
-    deadline_ = Clock::now() + options_.startTimeout;
+  if (started_) return Status(code::kClassNotRegistered);
+  Expected<pid_t> started = StartDetached(options_.soffice, OfficeArguments(pipe_));
+  if (!started) {
+    gaveUp_ = true;
+    return ReportFailure("starting the office", started.status(), options_.soffice + " cannot be run");
   }
-  return WaitForStartedOffice();
+  started_ = *started;
+  const Clock::time_point now = Clock::now();
+  deadline_ = now + options_.startTimeout;
+  lastLook_ = now;
+  // The first attempt as soon as the office's socket appears.
+  nextAttempt_ = now;
+  nextQuestionLook_ = now;
+  return Status(code::kClassNotRegistered);
 }
 
 Expected<std::shared_ptr<OfficeSession>> OfficeRun::WaitForStartedOffice() {
-  // A question the office puts to its user while it starts stays the user's
-  // to answer: the keyboard goes back to where it was once it is gone, also
-  // when the office answers at once.
-  bool asking = false;
-  struct QuestionsDone {
-    OfficeRun& run;
-    const bool& asking;
-    ~QuestionsDone() {
-      if (asking && run.options_.questions && run.started_) (void)run.options_.questions->Asking(*run.started_);
-    }
-  } questionsDone{*this, asking};
-
-  // The first attempt as soon as the office's socket appears, the next ones
-  // spaced out.
-  Clock::time_point nextAttempt = Clock::now();
-  Clock::time_point nextQuestionLook = Clock::now();
-  Clock::time_point last = Clock::now();
-  while (Clock::now() < *deadline_) {
+  for (;;) {
+    const Look look = LookAtStartedOffice();
+    if (look.session) return look.session;
+    if (look.failure) return ReportFailure("starting the office", Status(code::kClassNotRegistered), look.failure);
     if (!Pause(std::min<Clock::duration>(kLookInterval, *deadline_ - Clock::now()))) {
       GiveUp();
       return ReportFailure("starting the office", Status(code::kClassNotRegistered), "the launcher is ending");
     }
-    const Clock::time_point now = Clock::now();
-    // The time a question of the office's stands on screen is its user's,
-    // not the office's: the budget waits with it.
-    if (asking) *deadline_ += now - last;
-    last = now;
+  }
+}
 
-    if (now >= nextAttempt && CheckPipe(pipe_) == PipeState::kOwn) {
-      nextAttempt = now + kAttemptInterval;
-      if (Expected<std::shared_ptr<OfficeSession>> session = Attach()) return session;
-    }
-    if (startedIsOffice_) {
-      switch (PollChild(*started_)) {
-        case ChildState::kRunning:
-          break;
-        case ChildState::kFailed:
-          // Died before it answered (or its user refused to let it start):
-          // no office will come.
-          if (Expected<std::shared_ptr<OfficeSession>> session = Attach()) return session;
-          GiveUp();
-          return ReportFailure("starting the office", Status(code::kClassNotRegistered),
-                               options_.soffice + " ended before it answered");
-        case ChildState::kExitedOk:
-          // Handed over to an office that already runs: it answers soon or
-          // not at all.
-          startedIsOffice_ = false;
-          deadline_ = std::min(*deadline_, Clock::now() + options_.handOverTimeout);
-          break;
-      }
-    }
-    if (options_.questions && startedIsOffice_ && now >= nextQuestionLook) {
-      nextQuestionLook = now + kQuestionInterval;
-      asking = options_.questions->Asking(*started_);
+OfficeRun::Look OfficeRun::LookAtStartedOffice() {
+  const Clock::time_point now = Clock::now();
+  // The time a question of the office's stands on screen is its user's, not
+  // the office's: the budget waits with it.
+  if (asking_) *deadline_ += now - lastLook_;
+  lastLook_ = now;
+
+  if (now >= nextAttempt_ && CheckPipe(pipe_) == PipeState::kOwn) {
+    nextAttempt_ = now + kAttemptInterval;
+    if (Expected<std::shared_ptr<OfficeSession>> session = Attach()) return Answered(*session);
+  }
+  if (startedIsOffice_) {
+    switch (PollChild(*started_)) {
+      case ChildState::kRunning:
+        break;
+      case ChildState::kFailed:
+        // Died before it answered (or its user refused to let it start):
+        // no office will come.
+        if (Expected<std::shared_ptr<OfficeSession>> session = Attach()) return Answered(*session);
+        GiveUp();
+        failure_ = options_.soffice + " ended before it answered";
+        return {nullptr, failure_.c_str()};
+      case ChildState::kExitedOk:
+        // Handed over to an office that already runs: it answers soon or not
+        // at all.
+        startedIsOffice_ = false;
+        deadline_ = std::min(*deadline_, now + options_.handOverTimeout);
+        break;
     }
   }
-  GiveUp();
-  return ReportFailure("starting the office", Status(code::kClassNotRegistered),
-                       "no answer on the pipe " + pipe_ + " in time");
+  if (options_.questions && startedIsOffice_ && now >= nextQuestionLook_) {
+    nextQuestionLook_ = now + kQuestionInterval;
+    asking_ = options_.questions->Asking(*started_);
+  }
+  if (Clock::now() >= *deadline_) {
+    GiveUp();
+    failure_ = "no answer on the pipe " + pipe_ + " in time";
+    return {nullptr, failure_.c_str()};
+  }
+  return {};
+}
+
+OfficeRun::Look OfficeRun::Answered(std::shared_ptr<OfficeSession> session) {
+  // A question that came and went: the keyboard goes back to where it was,
+  // also when the office answers at once.
+  if (asking_ && options_.questions) asking_ = options_.questions->Asking(*started_);
+  return {std::move(session), nullptr};
 }
 
 bool OfficeRun::EndRequested() const {
@@ -173,6 +199,7 @@ Expected<std::shared_ptr<OfficeSession>> OfficeRun::Attach() {
 
 void OfficeRun::GiveUp() {
   gaveUp_ = true;
+  if (asking_ && options_.questions && started_) asking_ = options_.questions->Asking(*started_);
   if (started_ && startedIsOffice_) EndDetached(*started_);
 }
 

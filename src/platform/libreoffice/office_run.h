@@ -32,8 +32,28 @@ class OfficeRun {
   // has given up, every call fails at once. Fails with kClassNotRegistered.
   Expected<std::shared_ptr<OfficeSession>> Connect();
 
+  // Readies the office ahead of Connect while the launcher waits for its
+  // user (in the Open dialog). The first call connects to the office that
+  // answers on the pipe, or starts one, as Connect would, with the same
+  // budget of time; later calls move an office so started on: a connection
+  // once it answers, its question to its user brought forward, its budget
+  // kept while it asks. Never waits, and does nothing once the run has
+  // given up.
+  void Prepare();
+
  private:
+  // The office answering on the pipe, else one started for it (then
+  // kClassNotRegistered until it answers).
+  Expected<std::shared_ptr<OfficeSession>> Reach();
   Expected<std::shared_ptr<OfficeSession>> WaitForStartedOffice();
+  // What one look at the started office found: a connection, a reason it
+  // will not come (the run has then given up), or neither yet.
+  struct Look {
+    std::shared_ptr<OfficeSession> session;
+    const char* failure = nullptr;
+  };
+  Look LookAtStartedOffice();
+  Look Answered(std::shared_ptr<OfficeSession> session);
   // One attempt on the pipe; a connection made is kept for the calls after.
   Expected<std::shared_ptr<OfficeSession>> Attach();
   void GiveUp();
@@ -54,6 +74,16 @@ class OfficeRun {
   bool gaveUp_ = false;
   // The last connection, reused while the office answers on it.
   std::weak_ptr<OfficeSession> session_;
+  // A connection made by Prepare, held until Connect hands it out.
+  std::shared_ptr<OfficeSession> prepared_;
+  // The state of the wait for a started office: whether it asks its user
+  // something, the last look at it, when to try the pipe and look for a
+  // question next, and why it will not come.
+  bool asking_ = false;
+  std::chrono::steady_clock::time_point lastLook_;
+  std::chrono::steady_clock::time_point nextAttempt_;
+  std::chrono::steady_clock::time_point nextQuestionLook_;
+  std::string failure_;
 };
 
 }  // namespace spc::libreoffice

@@ -68,8 +68,12 @@ void ShowAndRaise(const Reference<css::frame::XModel>& document) {
 Status RunProcedure(OfficeSession& session, const Reference<css::frame::XModel>& document, std::u16string_view name,
                     ModuleKind kind, bool raise) {
   const std::string call = "running " + MessageOf(ToOUString(name));
+  const TimedCall timed(call);
   try {
-    const OUString uri = FindProcedure(document, name, kind);
+    const OUString uri = [&] {
+      const TimedCall finding("finding the procedure");
+      return FindProcedure(document, name, kind);
+    }();
     if (uri.isEmpty()) return kOk;
     const Reference<css::script::provider::XScriptProviderSupplier> supplier(document, UNO_QUERY);
     if (!supplier.is()) return ReportFailure(call, Status(code::kFail), "the document has no script provider");

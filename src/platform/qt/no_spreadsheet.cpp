@@ -20,7 +20,7 @@ class NoSpreadsheet final : public SpreadsheetAutomation {
 
 }  // namespace
 
-std::unique_ptr<SpreadsheetAutomation> MakeSpreadsheetAutomation([[maybe_unused]] int endRequest) {
+DesktopSpreadsheet MakeSpreadsheetAutomation([[maybe_unused]] int endRequest) {
 #ifdef SPC_HAVE_LIBREOFFICE
   libreoffice::Options options = libreoffice::DefaultOptions();
   options.endRequest = endRequest;
@@ -29,9 +29,11 @@ std::unique_ptr<SpreadsheetAutomation> MakeSpreadsheetAutomation([[maybe_unused]
   // other programs' windows cannot be seen.
   options.questions = X11OfficeQuestions::Make();
 #endif
-  return libreoffice::MakeAutomation(options);
+  std::unique_ptr<libreoffice::OfficeAutomation> office = libreoffice::MakeAutomation(options);
+  libreoffice::OfficeAutomation* const prepared = office.get();
+  return {std::move(office), [prepared] { prepared->Prepare(); }};
 #else
-  return std::make_unique<NoSpreadsheet>();
+  return {std::make_unique<NoSpreadsheet>(), {}};
 #endif
 }
 

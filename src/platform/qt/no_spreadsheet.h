@@ -1,17 +1,28 @@
 // The spreadsheet automation the Linux desktop uses.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "platform/spreadsheet.h"
 
 namespace spc::qt {
 
+// The spreadsheet application of the Linux desktop, and how to ready it
+// while the user chooses the workbook.
+struct DesktopSpreadsheet {
+  std::unique_ptr<SpreadsheetAutomation> automation;
+  // Readies the application without waiting for it, called a few times a
+  // second while the Open dialog is up; empty where there is nothing to
+  // ready.
+  std::function<void()> prepare;
+};
+
 // LibreOffice Calc when the program is built with it; otherwise an
 // automation whose objects cannot be created (class not registered), so the
 // user is told that the spreadsheet application could not be started.
 // `endRequest` becomes readable when the launcher is to end (EndSignals):
 // a wait for the office then gives up. Needs a QApplication.
-std::unique_ptr<SpreadsheetAutomation> MakeSpreadsheetAutomation(int endRequest);
+DesktopSpreadsheet MakeSpreadsheetAutomation(int endRequest);
 
 }  // namespace spc::qt

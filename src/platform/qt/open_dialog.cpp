@@ -2,18 +2,26 @@
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
+#include <QEvent>
 #include <QFileDialog>
 #include <QFileIconProvider>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QStringList>
+#include <QTimer>
+#include <QWindow>
+#include <chrono>
 
 #include "launcher/form3.h"
+#include "platform/qt/centre_over.h"
 #include "platform/qt/qt_text.h"
 
 namespace spc::qt {
 
 namespace {
+
+// How often, while the dialog is open, the launcher readies what it will need.
+constexpr std::chrono::milliseconds kWhileOpenInterval{100};
 
 // "description|pattern|description|pattern..." as Qt's name filters. Qt
 // reads a filter's patterns from the parentheses that end it: a description
@@ -44,6 +52,54 @@ class FrenchFileTypes final : public QFileIconProvider {
   }
 };
 
+// Keeps the dialog over the launcher's window. A window manager places new
+// windows by its own policy: openbox, for one, may first put the launcher's
+// window on its first monitor and move it to the primary only after the
+// dialog has been centred over it. When either moves and the dialog is no
+// longer over the window, it is centred over it again, a few times at most
+// (a window manager that insists has the last word).
+class StayOverOwner final : public QObject {
+ public:
+  StayOverOwner(QWidget* dialog, QWidget* owner) : dialog_(dialog), owner_(owner) {
+    if (owner_ == nullptr) return;
+    dialog_->installEventFilter(this);
+    owner_->installEventFilter(this);
+    // A move that Qt learns of before the dialog shows is looked at again
+    // once it is on screen.
+    for (const int milliseconds : {100, 300, 700}) QTimer::singleShot(milliseconds, this, [this] { Correct(); });
+  }
+  ~StayOverOwner() override {
+    if (owner_ == nullptr) return;
+    dialog_->removeEventFilter(this);
+    owner_->removeEventFilter(this);
+  }
+  StayOverOwner(const StayOverOwner&) = delete;
+  StayOverOwner& operator=(const StayOverOwner&) = delete;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Move) Correct();
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  void Correct() {
+    if (!dialog_->isVisible() || corrections_ >= 5) return;
+    // Where the display server has them, where it can say so.
+    if (CentreOverOnX11(dialog_, owner_)) {
+      ++corrections_;
+      return;
+    }
+    if (owner_->frameGeometry().contains(dialog_->frameGeometry().center())) return;
+    ++corrections_;
+    dialog_->move(owner_->frameGeometry().center() - dialog_->rect().center());
+  }
+
+  QWidget* dialog_;
+  QWidget* owner_;
+  int corrections_ = 0;
+};
+
 }  // namespace
 
 Status QtOpenDialog::PutProperty(DispId id, const Variant& value) { return properties_.Put(id, value); }
@@ -59,7 +115,9 @@ Status QtOpenDialog::Invoke(DispId id) {
 
 Status QtOpenDialog::ShowOpen() {
   FrenchFileTypes fileTypes;
-  QFileDialog dialog(owner_ ? owner_() : nullptr);
+  QWidget* const owner = owner_ ? owner_() : nullptr;
+  QFileDialog dialog(owner);
+  const StayOverOwner stayOverOwner(&dialog, owner);
   dialog.setObjectName(QStringLiteral("CommonDialog1"));
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setIconProvider(&fileTypes);
@@ -89,9 +147,22 @@ Status QtOpenDialog::ShowOpen() {
     grid->addWidget(readOnly, grid->rowCount(), 0, 1, grid->columnCount());
   }
 
+  // While the user chooses, from the moment the dialog is on screen (so
+  // that nothing readied meanwhile delays its appearance).
+  QTimer whileOpen;
+  if (whileOpen_) {
+    whileOpen.setInterval(kWhileOpenInterval);
+    QObject::connect(&whileOpen, &QTimer::timeout, &dialog, [this, &dialog] {
+      if (dialog.windowHandle() != nullptr && dialog.windowHandle()->isExposed()) whileOpen_();
+    });
+    whileOpen.start();
+  }
+
   // Modal over the launcher window; returns when the user has closed it.
   dialog.setWindowModality(Qt::ApplicationModal);
-  if (dialog.exec() != QDialog::Accepted) return kOk;  // a cancel keeps the name it had
+  const int result = dialog.exec();
+  whileOpen.stop();
+  if (result != QDialog::Accepted) return kOk;  // a cancel keeps the name it had
 
   const QStringList chosen = dialog.selectedFiles();
   if (!chosen.isEmpty()) properties_.setFileName(FromQString(chosen.front()));

@@ -30,7 +30,7 @@ class LauncherStyle final : public QProxyStyle {
 
 }  // namespace
 
-int Run(SpreadsheetAutomation& spreadsheet) {
+int Run(SpreadsheetAutomation& spreadsheet, std::function<void()> whileChoosing) {
   // The launcher speaks French: Qt's own texts (dialog buttons, labels) too,
   // whatever the user's locale.
   QTranslator qtTexts;
@@ -56,7 +56,8 @@ int Run(SpreadsheetAutomation& spreadsheet) {
   QtToolkit toolkit;
   // A workbook chosen: the office may take seconds to start, under the wait
   // cursor.
-  QtOpenDialog commonDialog1([&toolkit] { return toolkit.window(); }, [&toolkit] { toolkit.ShowBusy(); });
+  QtOpenDialog commonDialog1([&toolkit] { return toolkit.window(); }, [&toolkit] { toolkit.ShowBusy(); },
+                             std::move(whileChoosing));
   SharedObject<SpreadsheetGlobal> spreadsheetGlobal;
   // Failed calls reported with SPC_LAUNCHER_DEBUG=1.
   ReportingToolkit reportingToolkit(toolkit);

@@ -2,6 +2,8 @@
 // raises its Load event and ends the run.
 #pragma once
 
+#include <functional>
+
 #include "platform/spreadsheet.h"
 
 namespace spc::qt {
@@ -10,6 +12,8 @@ namespace spc::qt {
 // exit status. Load runs once; when it returns, the window is gone (unloaded
 // by the launcher, or closed here if its unload failed: a frameless
 // full-screen window must never outlive the run).
-int Run(SpreadsheetAutomation& spreadsheet);
+// `whileChoosing`, when given, is called a few times a second while the Open
+// dialog is on screen.
+int Run(SpreadsheetAutomation& spreadsheet, std::function<void()> whileChoosing = {});
 
 }  // namespace spc::qt

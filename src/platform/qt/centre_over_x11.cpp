@@ -1,0 +1,55 @@
+// Compiled only where Qt's X11 platform and xcb are.
+#include <xcb/xcb.h>
+
+#include <QGuiApplication>
+#include <QWidget>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+
+#include "platform/qt/centre_over.h"
+
+namespace spc::qt {
+
+namespace {
+
+struct Rectangle {
+  int x, y, width, height;
+};
+
+// Where the X server has `window`'s client area, in root coordinates.
+std::optional<Rectangle> OnRoot(xcb_connection_t* connection, xcb_window_t window) {
+  const std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> geometry(
+      xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr), &std::free);
+  if (!geometry) return std::nullopt;
+  const std::unique_ptr<xcb_translate_coordinates_reply_t, decltype(&std::free)> corner(
+      xcb_translate_coordinates_reply(connection, xcb_translate_coordinates(connection, window, geometry->root, 0, 0),
+                                      nullptr),
+      &std::free);
+  if (!corner) return std::nullopt;
+  return Rectangle{corner->dst_x, corner->dst_y, geometry->width, geometry->height};
+}
+
+}  // namespace
+
+bool CentreOverOnX11(QWidget* dialog, QWidget* owner) {
+  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  if (x11 == nullptr || x11->connection() == nullptr) return false;
+  xcb_connection_t* connection = x11->connection();
+  const auto dialogWindow = static_cast<xcb_window_t>(dialog->winId());
+  const std::optional<Rectangle> d = OnRoot(connection, dialogWindow);
+  const std::optional<Rectangle> o = OnRoot(connection, static_cast<xcb_window_t>(owner->winId()));
+  if (!d || !o) return false;
+  const int centreX = d->x + d->width / 2;
+  const int centreY = d->y + d->height / 2;
+  if (centreX >= o->x && centreX < o->x + o->width && centreY >= o->y && centreY < o->y + o->height) return false;
+  // The request goes to the window manager, which moves the frame so that
+  // the client area lands there.
+  const std::uint32_t position[] = {static_cast<std::uint32_t>(o->x + (o->width - d->width) / 2),
+                                    static_cast<std::uint32_t>(o->y + (o->height - d->height) / 2)};
+  xcb_configure_window(connection, dialogWindow, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, position);
+  xcb_flush(connection);
+  return true;
+}
+
+}  // namespace spc::qt
