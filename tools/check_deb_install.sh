@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs the launcher's Debian package on a fresh Debian 12 tree and starts
-# the installed program to its Open dialog, as a new user of the package
-# would: debootstrap of bookworm from the Debian mirror that apt uses here,
+# Installs the launcher's Debian package on a fresh Debian tree (Debian 12,
+# bookworm, unless told otherwise) and starts the installed program to its
+# Open dialog, as a new user of the package would: debootstrap of the suite
+# from the Debian mirror that apt uses here,
 # `apt install ./spc-launcher_*.deb` inside it (which must pull every
 # dependency, recommended packages left out), then the program run in the
 # tree on an Xvfb display of the host, its dialog found and cancelled
@@ -9,10 +10,12 @@
 # of the test command. Needs root, debootstrap, Xvfb and xdotool.
 #
 # Usage: tools/check_deb_install.sh path/to/spc-launcher_*.deb
+#   SPC_SUITE=bookworm|trixie (default bookworm)
 #   SPC_KEEP_TREE=1 keeps the tree (its path is printed).
 set -euo pipefail
 
 deb=$(realpath "$1")
+suite=${SPC_SUITE:-bookworm}
 [ "$(id -u)" -eq 0 ] || { echo "needs root (debootstrap, chroot)" >&2; exit 1; }
 for tool in debootstrap Xvfb xdotool; do
   command -v "$tool" >/dev/null || { echo "missing tool: $tool" >&2; exit 1; }
@@ -38,15 +41,15 @@ cleanup() {
 trap cleanup EXIT
 in_tree() { chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 DEBIAN_FRONTEND=noninteractive "$@"; }
 
-echo "== debootstrap bookworm from $mirror into $root"
+echo "== debootstrap $suite from $mirror into $root"
 start=$SECONDS
-debootstrap --variant=minbase bookworm "$root" "$mirror" >"$root.debootstrap.log" 2>&1 ||
+debootstrap --variant=minbase "$suite" "$root" "$mirror" >"$root.debootstrap.log" 2>&1 ||
   { tail -n 30 "$root.debootstrap.log" >&2; exit 1; }
 rm -f "$root.debootstrap.log"
 cat >"$root/etc/apt/sources.list" <<EOF
-deb $mirror bookworm main
-deb $mirror bookworm-updates main
-deb $security bookworm-security main
+deb $mirror $suite main
+deb $mirror $suite-updates main
+deb $security $suite-security main
 EOF
 for m in proc dev dev/pts; do
   mount --bind "/$m" "$root/$m"
@@ -103,4 +106,4 @@ status=0
 wait "$launcher_pid" || status=$?
 echo "   cancelled: exit status $status"
 [ "$status" -eq 1 ] || { cat "$root/tmp/launcher.log" >&2; exit 1; }
-echo "the package installs on a fresh Debian 12 and its program starts to its dialog"
+echo "the package installs on a fresh $suite tree and its program starts to its dialog"

@@ -57,10 +57,11 @@ export HOME="$home" XDG_RUNTIME_DIR="$work/runtime" SPC_MACRO_LOG="$log" NO_AT_B
 
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
 # Shown with Auto_Open done: the window named after the file is mapped and
-# the macro has written its line.
+# the macro has written its line. The office puts " - " (LibreOffice 7.4) or
+# an em dash (25.2) between the document and its own name in the title.
 done_for() {
   grep -qx Auto_Open "$log" 2>/dev/null &&
-    xdotool search --onlyvisible --name "^$1 (-|—) LibreOffice Calc\$" >/dev/null 2>&1
+    xdotool search --onlyvisible --name "^$1( - | — )LibreOffice Calc\$" >/dev/null 2>&1
 }
 wait_done() {  # wait_done NAME: up to 180 s
   local deadline=$(($(now_ms) + 180000))

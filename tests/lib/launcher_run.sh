@@ -21,7 +21,11 @@ x_query() {
   return $rc
 }
 visible() { x_query xdotool search --onlyvisible --name "$1"; }
-window_name() { x_query xdotool getwindowname "$1"; }
+# A window's name as text. An office that sets only WM_NAME (its own X11
+# plugin, no window manager) writes a name with characters beyond Latin-1,
+# such as LibreOffice 25.2's em dash, as compound text, whose UTF-8 runs
+# xdotool prints between ESC % G and ESC % @: those marks are dropped.
+window_name() { x_query xdotool getwindowname "$1" | sed -e 's/\x1b%G//g' -e 's/\x1b%@//g'; }
 no_window() { ! visible "$1" >/dev/null; }
 launcher_ended() { ! kill -0 "$launcher_pid" 2>/dev/null; }
 

@@ -34,8 +34,11 @@ fi
 _wine_template_dir() {
   local version
   version=$("$WINE_BIN" --version 2>/dev/null | tr -c 'A-Za-z0-9.\n' '_')
-  # A template made before 32-bit Wine could run has no 32-bit side.
+  # A template made before 32-bit Wine could run has no 32-bit side, and one
+  # booted by another loader (Debian's wrapper calls the 32-bit one) is not
+  # the prefix the tests expect.
   [ "$WINE_RUNS_32BIT" = 1 ] && version+=-wow64
+  version+=-$(basename "$WINE_BIN")
   echo "${WINE_TEMPLATE:-${TMPDIR:-/tmp}/spc-wine-template-$(id -u)-${version}}"
 }
 
@@ -52,7 +55,7 @@ _wine_template_ensure() {
     mkdir -p "$template.tmp"
     # No display while booting: nothing needs one, and no window is left behind.
     # A 64-bit prefix, which runs 32-bit programs too where 32-bit Wine can
-    # run (the 32-bit loader would otherwise be free to make a 32-bit one).
+    # run.
     if ! env -u DISPLAY WINEARCH=win64 WINEPREFIX="$template.tmp" timeout 180 "$WINE_BIN" wineboot -i \
       </dev/null >/dev/null 2>&1; then
       echo "wine_env: wineboot -i failed for $template.tmp" >&2

@@ -255,8 +255,9 @@ pe_machine() {
 
 if [ "$case_name" != not_registered ] && [ "$case_name" != installed ]; then
   # A 32-bit server registers through the 32-bit regsvr32, in the 32-bit view
-  # of the registry, where a 32-bit launcher looks its classes up.
-  regsvr32='regsvr32' view=()
+  # of the registry, where a 32-bit launcher looks its classes up; a 64-bit
+  # one in the 64-bit view.
+  regsvr32='regsvr32' view=(/reg:64)
   if [ "$(pe_machine "$server")" = 014c ]; then regsvr32='C:\windows\syswow64\regsvr32.exe' view=(/reg:32); fi
   "$WINE_BIN" "$regsvr32" /s "$(windows_path "$server")" </dev/null >/dev/null 2>&1 || { echo "regsvr32 failed" >&2; exit 1; }
   "$WINE_BIN" reg query 'HKCR\CLSID\{00024500-0000-0000-C000-000000000046}\InprocServer32' /v ThreadingModel "${view[@]}" \
@@ -321,18 +322,22 @@ call_macros="call Workbook#6 slot=101 RunAutoMacros which=1 lcid=1033 -> $ok"
 
 # ---------------------------------------------------------------- the package
 
+# Keys are named as the 64-bit view of the registry shows them (/reg:64),
+# whichever `reg` (64- or 32-bit) the loader runs: a 32-bit program's
+# HKLM\Software is HKLM\Software\Wow6432Node there.
+#
 # A string value of a registry key, exactly; empty when absent. (`reg query`
 # prints in the console's OEM code page, so the key is exported instead: a
 # UTF-16 file whose strings escape only backslashes and quotes.)
 reg_value() {
   local file="$case_dir/value.reg"
   rm -f "$file"
-  "$WINE_BIN" reg export "$1" "$(windows_path "$file")" /y </dev/null >/dev/null 2>&1 || return 0
+  "$WINE_BIN" reg export "$1" "$(windows_path "$file")" /y /reg:64 </dev/null >/dev/null 2>&1 || return 0
   iconv -f UTF-16 -t UTF-8 "$file" | tr -d '\r' | awk '/^\[/ { n++ } n == 1' |
     sed -n "s/^\"$2\"=\"\(.*\)\"\$/\1/p" | sed -e 's/\\\\/\x01/g' -e 's/\\"/"/g' -e 's/\x01/\\/g'
   rm -f "$file"
 }
-reg_key_exists() { "$WINE_BIN" reg query "$1" </dev/null >/dev/null 2>&1; }
+reg_key_exists() { "$WINE_BIN" reg query "$1" /reg:64 </dev/null >/dev/null 2>&1; }
 
 # A property of the package's own tables.
 msi_property() { msiinfo export "${2:-$msi}" Property | tr -d '\r' | awk -F'\t' -v p="$1" '$1 == p { print $2 }'; }
@@ -534,6 +539,13 @@ create Global -> 0x80004005"
     [ "$version" = 1.0.0 ] || fail "the package's version is '$version'"
     # The package's platform decides the folders: an x86 package on 64-bit
     # Windows goes into the 32-bit Program Files and the 32-bit registry view.
+    # Windows Installer writes a 32-bit package's registration (its
+    # Add/Remove Programs key included) as a 32-bit process would, and
+    # Windows' registry redirector stores a 32-bit process's
+    # HKLM\Software\... under HKLM\Software\Wow6432Node\... of the 64-bit
+    # view (Microsoft's "Registry Redirector", "Registry Keys Affected by
+    # WOW64" and "About Windows Installer on 64-bit Operating Systems"). The
+    # keys below are named in the 64-bit view.
     if msiinfo suminfo "$msi" | grep -q '^Template: x64;'; then
       program_dir='C:\Program Files\plenavo' unix_dir="$WINEPREFIX/drive_c/Program Files/plenavo"
       uninstall="HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\$product_code"

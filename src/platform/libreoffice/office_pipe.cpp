@@ -57,7 +57,7 @@ std::string PipeSocketPath(const std::string& name) {
 }
 
 PipeState CheckPipe(const std::string& name) {
-  struct stat status {};
+  struct stat status = {};
   if (::lstat(PipeSocketPath(name).c_str(), &status) != 0) {
     return errno == ENOENT ? PipeState::kAbsent : PipeState::kForeign;
   }

@@ -38,7 +38,7 @@ Reference<uno::XComponentContext> LocalContext() {
     // next call fail with an exception, not end this process with SIGPIPE.
     // The launcher writes to no pipe of its own that would need the signal;
     // the office is started with the default disposition back.
-    struct sigaction ignore {};
+    struct sigaction ignore = {};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
     ::sigaction(SIGPIPE, &ignore, nullptr);

@@ -67,7 +67,7 @@ Expected<std::u16string> DirectorySearch(const std::u16string& path, std::int32_
   if (last.empty()) return std::u16string();  // a folder's path names no file
 
   if (last.find_first_of("*?") == std::string::npos) {
-    struct stat entry {};
+    struct stat entry = {};
     if (::stat(bytes.c_str(), &entry) != 0) {
       if (IsAbsence(errno)) return std::u16string();
       return Status(code::kBadFileName);
@@ -84,7 +84,7 @@ Expected<std::u16string> DirectorySearch(const std::u16string& path, std::int32_
   while (const dirent* e = ::readdir(dir.get())) {
     const std::string_view name = e->d_name;
     if (name == "." || name == ".." || !WildcardMatch(last, name)) continue;
-    struct stat entry {};
+    struct stat entry = {};
     const std::string full = folder + "/" + std::string(name);
     if (::stat(full.c_str(), &entry) == 0 && Matches(name, entry, attributes)) matches.emplace_back(name);
   }

@@ -48,7 +48,7 @@ EndSignals::EndSignals() {
   notifier_ = std::make_unique<QSocketNotifier>(pipeEnds[0], QSocketNotifier::Read);
   QObject::connect(notifier_.get(), &QSocketNotifier::activated, this, [this] { Ending(); });
 
-  struct sigaction action {};
+  struct sigaction action = {};
   action.sa_handler = OnEndSignal;
   sigemptyset(&action.sa_mask);
   for (const int signal : kEndSignals) sigaddset(&action.sa_mask, signal);
