@@ -29,8 +29,9 @@ TEST_PACKAGES=(
   # The .xls fixtures: Calc through Python UNO, RC4 and SHA-1, OLE2 reading in the checks.
   python3-uno nettle-dev python3-olefile
   # The office's questions while it starts: its GTK plugin (its own X11 plugin
-  # deadlocks on them) and a window manager, openbox, as on users' desktops.
-  libreoffice-gtk3 openbox
+  # deadlocks on them). Window managers, as on users' desktops: openbox,
+  # xfwm4 and mutter, the last two with a session bus of their own.
+  libreoffice-gtk3 openbox xfwm4 mutter dbus-daemon
 )
 
 install_packages() {

@@ -94,8 +94,9 @@ stacked_above() {
     END { exit !(ia && ib && ia > ib) }' <<<"$order"
 }
 
-# Visible named windows other than the launcher's, its dialog's and the
-# office's document and Basic IDE windows: the office's dialogs. An office
+# Visible named windows other than the launcher's, its dialog's, the
+# office's document and Basic IDE windows and a window manager's own: the
+# office's dialogs. An office
 # writes " - " between the document and itself in its titles (LibreOffice
 # 7.4) or an em dash (25.2).
 office_dialogs() {
@@ -104,6 +105,7 @@ office_dialogs() {
     name=$(window_name "$w")
     case "$name" in
       "" | plenavo | telvo | "$title" | *" - LibreOffice Calc" | *" — LibreOffice Calc") ;;
+      "mutter guard window" | Xfwm4) ;;
       *" - LibreOffice Basic" | *" — LibreOffice Basic") ;;
       *) echo "$name" ;;
     esac

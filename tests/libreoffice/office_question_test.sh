@@ -13,9 +13,10 @@
 #     still runs and the launcher has said nothing; after "Yes" the keyboard
 #     is back in the dialog, and the chosen workbook opens: exit 0, Auto_Open
 #     once.
-#  2. Under openbox: the question above the launcher's window and its dialog
-#     with the keyboard; "No", then a workbook chosen: the launcher's
-#     message, exit 3, no process of the office and no socket of it left.
+#  2. Under openbox (xfwm4 or mutter with SPC_TEST_WM): the question above
+#     the launcher's window and its dialog with the keyboard; "No", then a
+#     workbook chosen: the launcher's message, exit 3, no process of the
+#     office and no socket of it left.
 #  3. SIGTERM while the office asks (it has not started yet): the launcher
 #     ends with 143 and, within 15 s, no process of that office and no socket
 #     of it is left.
@@ -38,7 +39,11 @@ here=$(dirname "${BASH_SOURCE[0]}")
 source "$here/../lib/checks.sh"
 source "$here/../lib/offices.sh"
 source "$here/../lib/launcher_run.sh"
-require_tools Xvfb xdotool xprop xwininfo soffice openbox
+source "$here/../lib/window_manager.sh"
+# The window manager of the second part: openbox unless SPC_TEST_WM names
+# another (xfwm4, mutter).
+wm=${SPC_TEST_WM:-openbox}
+require_tools Xvfb xdotool xprop xwininfo soffice "$wm"
 [ -e /usr/lib/libreoffice/program/libvclplug_gtk3lo.so ] ||
   { echo "missing the office's GTK plugin: install libreoffice-gtk3" >&2; exit 1; }
 for f in protected commandbar; do
@@ -52,11 +57,12 @@ mkdir -p "$home" "$work/runtime" "$work/books"
 chmod 700 "$work/runtime"
 cp "$fixtures/protected.xls" "$fixtures/commandbar.xls" "$work/books/"
 xvfb_pid=
-wm_pid=
+pids=()
 cleanup() {
   [ -n "${launcher_pid:-}" ] && kill -9 "$launcher_pid" 2>/dev/null
   end_offices_of "$home"
-  [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null && wait "$wm_pid" 2>/dev/null
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
+  for p in "${pids[@]}"; do wait "$p" 2>/dev/null; done
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
   rm -rf "$work"
 }
@@ -170,16 +176,12 @@ fi
 end_offices_of "$home"
 
 # 2. Under a window manager, the user refuses, then chooses the workbook.
-mkdir -p "$work/wm-home"
-HOME="$work/wm-home" openbox --sm-disable >"$work/openbox.log" 2>&1 &
-wm_pid=$!
-wait_for 100 bash -c "xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'" ||
-  { fail "openbox did not start"; cat "$work/openbox.log" >&2; }
+start_window_manager "$wm" || fail "$wm did not start"
 lock_profile
 note_sockets
 rm -f "$log"
 if start_launcher; then
-  if check_question "openbox"; then
+  if check_question "$wm"; then
     answer "$asked" no
     choose "$work/books/protected.xls"
     dismiss_message 600

@@ -3,7 +3,7 @@
 # own, the dialog cancelled with the Escape key as a user would:
 #  1. X11 with two RandR monitors side by side, the primary on the right: the
 #     window covers the primary monitor, off the taskbar, and the dialog
-#     stands over it; without a window manager and under openbox.
+#     stands over it; without a window manager and under openbox and xfwm4.
 #  2. A Wayland session (Weston, WAYLAND_DISPLAY, XDG_SESSION_TYPE=wayland)
 #     that also offers an X display: the launcher runs on X11, at the screen's
 #     corner and off the taskbar.
@@ -20,7 +20,8 @@ set -uo pipefail
 launcher=$1
 line_edit=$2
 source "$(dirname "${BASH_SOURCE[0]}")/../lib/checks.sh"
-require_tools Xvfb xdotool xprop xwininfo xrandr weston weston-debug openbox
+source "$(dirname "${BASH_SOURCE[0]}")/../lib/window_manager.sh"
+require_tools Xvfb xdotool xprop xwininfo xrandr weston weston-debug openbox xfwm4
 ls /usr/lib/*/qt6/plugins/platforms/libqwayland-generic.so >/dev/null 2>&1 ||
   { echo "missing Qt's Wayland platform (qt6-wayland)" >&2; exit 1; }
 
@@ -119,22 +120,16 @@ press_escape_in() {
 }
 
 # 1. Two monitors, the primary on the right; without a window manager, then
-# under openbox, which frames the windows and decides stacking and the
-# keyboard.
-for wm in "" openbox; do
+# under openbox and xfwm4, which frame the windows and decide placement,
+# stacking and the keyboard. (Mutter makes Xvfb's one output, which spans
+# both monitors, the primary: two monitors cannot be had under it here.)
+for wm in "" openbox xfwm4; do
   what="two monitors${wm:+, $wm}"
   echo "== X11, two monitors, the primary on the right${wm:+, under $wm}"
   start_x_server 2048x768x24 || exit 1
   xrandr --setmonitor left 1024/270x768/203+0+0 none
   xrandr --setmonitor '*right' 1024/270x768/203+1024+0 none
-  if [ -n "$wm" ]; then
-    mkdir -p "$work/wm-home"
-    HOME="$work/wm-home" "$wm" >"$work/wm.log" 2>&1 &
-    wm_pid=$!
-    pids+=("$wm_pid")
-    wait_for 100 bash -c "xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'" ||
-      fail "$what: $wm did not start: $(cat "$work/wm.log")"
-  fi
+  [ -z "$wm" ] || start_window_manager "$wm" || fail "$what: $wm did not start"
   start_launcher
   if wait_for 300 xdotool search --onlyvisible --name "^$title\$"; then
     dialog=$(xdotool search --onlyvisible --name "^$title\$" | head -n 1)
@@ -157,10 +152,7 @@ for wm in "" openbox; do
   else
     fail "$what: the Open dialog was not mapped"
   fi
-  if [ -n "$wm" ]; then
-    kill "$wm_pid" 2>/dev/null
-    wait "$wm_pid" 2>/dev/null
-  fi
+  [ -z "$wm" ] || stop_window_manager
   stop_x_server
 done
 

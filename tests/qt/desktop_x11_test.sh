@@ -6,7 +6,8 @@
 # dialog accepts and the presence test rejects, so the run ends with the
 # absence message and its exit status.
 #
-# With a window manager named as the second argument (openbox), the same run
+# With a window manager named as the second argument (openbox, xfwm4 or
+# mutter, GNOME's), the same run
 # happens under it, as on every user's desktop: the window manager decides
 # stacking and the keyboard there, and frames the windows it manages.
 #
@@ -17,6 +18,7 @@ launcher=$1
 wm=${2:-}
 source "$(dirname "${BASH_SOURCE[0]}")/../lib/checks.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/../lib/launcher_run.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../lib/window_manager.sh"
 require_tools Xvfb xdotool xprop xwininfo xev setxkbmap stdbuf ${wm:+"$wm"}
 
 use_work_folder
@@ -47,11 +49,7 @@ pids+=("$xvfb_pid")
 echo "X server on $DISPLAY"
 
 if [ -n "$wm" ]; then
-  mkdir -p "$work/wm-home"
-  HOME="$work/wm-home" "$wm" >"$work/wm.log" 2>&1 &
-  pids+=("$!")
-  wait_for 100 bash -c "xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'" ||
-    { echo "$wm did not start" >&2; cat "$work/wm.log" >&2; exit 1; }
+  start_window_manager "$wm" || exit 1
   echo "window manager: $wm"
 fi
 

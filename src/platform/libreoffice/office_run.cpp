@@ -19,8 +19,11 @@ using Clock = std::chrono::steady_clock;
 // How often the pipe's socket is looked at while the office starts: a look
 // is one lstat, which costs next to nothing.
 constexpr std::chrono::milliseconds kLookInterval{20};
-// How often a connection is attempted once the socket is there: a few times
-// a second at most, whatever answers there.
+// How often a connection is attempted once the socket is there: soon again
+// after the first attempt (an office that has just bound its socket is
+// about to answer), then less and less often, a few times a second at most,
+// whatever answers there.
+constexpr std::chrono::milliseconds kFirstAttemptSpacing{50};
 constexpr std::chrono::milliseconds kAttemptInterval{250};
 // How often the desktop is asked whether the starting office shows a
 // question to its user: a handful of round trips to the display server.
@@ -108,6 +111,7 @@ Expected<std::shared_ptr<OfficeSession>> OfficeRun::Reach() {
   lastLook_ = now;
   // The first attempt as soon as the office's socket appears.
   nextAttempt_ = now;
+  attemptSpacing_ = kFirstAttemptSpacing;
   nextQuestionLook_ = now;
   return Status(code::kClassNotRegistered);
 }
@@ -132,7 +136,8 @@ OfficeRun::Look OfficeRun::LookAtStartedOffice() {
   lastLook_ = now;
 
   if (now >= nextAttempt_ && CheckPipe(pipe_) == PipeState::kOwn) {
-    nextAttempt_ = now + kAttemptInterval;
+    nextAttempt_ = now + attemptSpacing_;
+    attemptSpacing_ = std::min<Clock::duration>(2 * attemptSpacing_, kAttemptInterval);
     if (Expected<std::shared_ptr<OfficeSession>> session = Attach()) return Answered(*session);
   }
   if (startedIsOffice_) {

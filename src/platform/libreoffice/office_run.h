@@ -77,11 +77,12 @@ class OfficeRun {
   // A connection made by Prepare, held until Connect hands it out.
   std::shared_ptr<OfficeSession> prepared_;
   // The state of the wait for a started office: whether it asks its user
-  // something, the last look at it, when to try the pipe and look for a
-  // question next, and why it will not come.
+  // something, the last look at it, when to try the pipe next and how long
+  // after that, when to look for a question next, and why it will not come.
   bool asking_ = false;
   std::chrono::steady_clock::time_point lastLook_;
   std::chrono::steady_clock::time_point nextAttempt_;
+  std::chrono::steady_clock::duration attemptSpacing_{};
   std::chrono::steady_clock::time_point nextQuestionLook_;
   std::string failure_;
 };
