@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <mutex>
 #include <thread>
@@ -26,6 +27,7 @@
 #include "platform/libreoffice/libreoffice_automation.h"
 #include "platform/libreoffice/office_pipe.h"
 #include "platform/libreoffice/office_process.h"
+#include "platform/libreoffice/office_questions.h"
 #include "platform/posix/dir_search.h"
 #include "support/utf.h"
 
@@ -415,6 +417,96 @@ TEST(OfficeStart, AnOfficeThatCannotStartOrNeverAnswersIsAFailedCreation) {
       ASSERT_EQ(started.size(), 1u);
       EXPECT_NE(::kill(std::stoi(started[0]), 0), 0) << "the soffice that never answered is still running";
     }
+  }
+}
+
+// The desktop's answers, as a test scripts them: the office shows a question
+// for the first `askingLooks` looks; `onLook` runs at each look.
+class ScriptedQuestions final : public OfficeQuestions {
+ public:
+  explicit ScriptedQuestions(int askingLooks, std::function<void(int)> onLook = {})
+      : askingLooks_(askingLooks), onLook_(std::move(onLook)) {}
+  bool Asking(pid_t) override {
+    ++looks;
+    if (onLook_) onLook_(looks);
+    return looks <= askingLooks_;
+  }
+  int looks = 0;
+
+ private:
+  int askingLooks_;
+  std::function<void(int)> onLook_;
+};
+
+// A question the starting office puts to its user is waited for however
+// long it stays up: the start's budget does not run meanwhile, and the wait
+// goes on within what is left of it once the question is gone. A launcher
+// asked to end stops waiting at once and ends the office it started; once
+// asked, it starts none.
+TEST(OfficeStart, AQuestionOfTheOfficeIsWaitedForAndAnEndRequestStopsTheWait) {
+  OwnHome own;
+  const fs::path starts = own.dir.path() / "starts";
+  Options options;
+  options.pipeName = "spc_test_asking_" + std::to_string(::getpid());
+  options.soffice = own.Script("silent", "echo $$ >>'" + starts.string() + "'; exec sleep 600");
+  options.startTimeout = 1s;
+
+  {
+    SCOPED_TRACE("a question up for three times the budget");
+    // Looked at ten times a second: 30 looks are three seconds.
+    auto questions = std::make_shared<ScriptedQuestions>(30);
+    options.questions = questions;
+    const std::unique_ptr<SpreadsheetAutomation> automation = MakeAutomation(options);
+    EXPECT_EQ(automation->CreateApplication().status().code(), code::kClassNotRegistered);
+    EXPECT_GT(questions->looks, 30) << "the wait gave up while the question was up";
+  }
+
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  {
+    SCOPED_TRACE("an end requested while the office asks");
+    fs::remove(starts);
+    // The question never goes; the end is asked for at the fifth look.
+    options.questions = std::make_shared<ScriptedQuestions>(1 << 30, [&](int look) {
+      if (look == 5) {
+        ASSERT_EQ(::write(ends[1], "x", 1), 1);
+      }
+    });
+    options.endRequest = ends[0];
+    {
+      const std::unique_ptr<SpreadsheetAutomation> automation = MakeAutomation(options);
+      EXPECT_EQ(automation->CreateApplication().status().code(), code::kClassNotRegistered);
+    }
+    const std::vector<std::string> started = ReadLines(starts);
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_NE(::kill(std::stoi(started[0]), 0), 0) << "the office started for the run is still running";
+  }
+  {
+    SCOPED_TRACE("an end requested before the office is needed");
+    fs::remove(starts);
+    options.questions = nullptr;
+    const std::unique_ptr<OfficeAutomation> automation = MakeAutomation(options);
+    automation->Prepare();
+    EXPECT_FALSE(automation->CreateGlobal().ok());
+    EXPECT_TRUE(ReadLines(starts).empty()) << "an office was started after the end was asked for";
+  }
+  ::close(ends[0]);
+  ::close(ends[1]);
+
+  {
+    SCOPED_TRACE("an office started ahead of the first call is the one waited for");
+    fs::remove(starts);
+    options.endRequest = -1;
+    {
+      const std::unique_ptr<OfficeAutomation> automation = MakeAutomation(options);
+      automation->Prepare();
+      automation->Prepare();
+      EXPECT_FALSE(automation->CreateGlobal().ok());
+      EXPECT_FALSE(automation->CreateApplication().ok());
+    }
+    const std::vector<std::string> started = ReadLines(starts);
+    ASSERT_EQ(started.size(), 1u) << "one office in all";
+    EXPECT_NE(::kill(std::stoi(started[0]), 0), 0) << "the office that never answered is still running";
   }
 }
 
