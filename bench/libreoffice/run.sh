@@ -10,7 +10,8 @@
 # unprotected copy of the workbook, with the profile's macro security at its
 # lowest so that the office runs Auto_Open itself. It is started and timed
 # the same way: its chooser comes up, the same think time, the same typing,
-# the time from the Return.
+# the time from the Return. Its time until its window alone is shown is
+# printed too: the office runs Auto_Open some time after that.
 #
 # Three series, interleaved round by round on the same Xvfb and profile: the
 # launcher on protected.xls (RC4 CryptoAPI), the launcher on
@@ -63,8 +64,8 @@ done_for() {
   grep -qx Auto_Open "$log" 2>/dev/null &&
     xdotool search --onlyvisible --name "^$1( - | — )LibreOffice Calc\$" >/dev/null 2>&1
 }
-wait_done() {  # wait_done NAME: up to 180 s
-  local deadline=$(($(now_ms) + 180000))
+wait_done() {  # wait_done NAME: up to 60 s
+  local deadline=$(($(now_ms) + 60000))
   while ! done_for "$1"; do
     [ "$(now_ms)" -lt "$deadline" ] || return 1
     sleep 0.02
@@ -80,7 +81,7 @@ choose_in() {
   xdotool windowfocus --sync "$chooser" 2>/dev/null
   # zenity's chooser takes a typed path after ctrl+L; the launcher's has its
   # name field focused.
-  [ "$1" = "$title" ] || xdotool key ctrl+l
+  [ "$1" = "$title" ] || { xdotool key ctrl+l; sleep 0.3; }
   xdotool type --delay 20 "$2"
   sleep 0.3
   now_ms
@@ -101,18 +102,33 @@ time_launcher() {
   for _ in $(seq 300); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
   wait "$pid" 2>/dev/null
 }
-# Times the peer on a fresh copy of unprotected.xls; prints ms.
+# Times the peer on a fresh copy of unprotected.xls; prints ms until the
+# window is shown with Auto_Open done, and until the window alone is shown.
 time_peer() {
   n=$((n + 1))
-  local name="direct-$n.xls" start end
+  local name="direct-$n.xls" start shown="timeout" end
   cp "$fixtures/unprotected.xls" "$work/books/$name"
   rm -f "$log"
+  # Its output goes nowhere: it outlives the command substitution that reads
+  # this function's.
   (
-    f=$(zenity --file-selection "--title=$title (zenity)" "--file-filter=Fichiers Excel (*.xls) | *.xls") &&
-      exec soffice --calc --norestore --nologo "$f" >/dev/null 2>&1
-  ) &
-  start=$(choose_in "$title (zenity)" "$work/books/$name")
-  if wait_done "$name"; then end=$(now_ms); echo $((end - start)); else echo "timeout"; fi
+    f=$(zenity --file-selection "--title=$title - zenity" "--file-filter=Fichiers Excel (*.xls) | *.xls") &&
+      exec soffice --calc --norestore --nologo "$f"
+  ) >/dev/null 2>&1 &
+  start=$(choose_in "$title - zenity" "$work/books/$name")
+  local deadline=$(($(now_ms) + 60000))
+  while [ "$(now_ms)" -lt "$deadline" ]; do
+    if [ "$shown" = timeout ] && xdotool search --onlyvisible --name "^$name( - | — )LibreOffice Calc\$" >/dev/null 2>&1; then
+      shown=$(($(now_ms) - start))
+    fi
+    if done_for "$name"; then
+      end=$(now_ms)
+      echo "$((end - start)) $shown"
+      return
+    fi
+    sleep 0.02
+  done
+  echo "timeout $shown"
 }
 
 # The profile, made once by a first (unmeasured) run; then the lowest macro
@@ -126,7 +142,7 @@ xcu="$home/.config/libreoffice/4/user/registrymodifications.xcu"
 sed -i 's#</oor:items>#<item oor:path="/org.openoffice.Office.Common/Security/Scripting"><prop oor:name="MacroSecurityLevel" oor:op="fuse"><value>0</value></prop></item>\n</oor:items>#' "$xcu"
 
 load_before=$(cut -d' ' -f1-3 /proc/loadavg)
-printf '%-6s %5s %15s %15s %15s\n' "mode" "round" "CryptoAPI (ms)" "97/2000 (ms)" "peer (ms)"
+printf '%-6s %5s %15s %15s %15s %18s\n' "mode" "round" "CryptoAPI (ms)" "97/2000 (ms)" "peer (ms)" "peer window (ms)"
 for mode in cold warm; do
   : >"$work/${mode}_launcher"; : >"$work/${mode}_launcher_rc4"; : >"$work/${mode}_peer"
   # Warm: an office that already runs and listens on the launcher's pipe, as
@@ -138,9 +154,10 @@ for mode in cold warm; do
     [ "$mode" = warm ] || end_offices
     b=$(time_launcher protected-rc4.xls)
     [ "$mode" = warm ] || end_offices
-    c=$(time_peer)
+    read -r c w <<<"$(time_peer)"
     echo "$a" >>"$work/${mode}_launcher"; echo "$b" >>"$work/${mode}_launcher_rc4"; echo "$c" >>"$work/${mode}_peer"
-    printf '%-6s %5s %15s %15s %15s\n' "$mode" "$round" "$a" "$b" "$c"
+    echo "$w" >>"$work/${mode}_peer_window"
+    printf '%-6s %5s %15s %15s %15s %18s\n' "$mode" "$round" "$a" "$b" "$c" "$w"
   done
 done
 
@@ -157,3 +174,4 @@ for mode in cold warm; do
   printf '%-7s %15s %15s %15s %8s %8s\n' "$mode" "$l" "$r" "$o" "$(ratio "$l" "$o")" "$(ratio "$r" "$o")"
 done
 echo "cold / warm (CryptoAPI): $(ratio "$(median "$work/cold_launcher")" "$(median "$work/warm_launcher")")"
+echo "peer's window alone, medians: cold $(median "$work/cold_peer_window"), warm $(median "$work/warm_peer_window")"
