@@ -90,11 +90,6 @@ while_dialog_up() {
   esac
   dialog_offices=$(office_pids)
 }
-# The office pipe sockets in the temporary folders, and those there now that
-# were not at the last `note_sockets`.
-office_sockets() { find /tmp /var/tmp -maxdepth 1 -name 'OSL_PIPE_*' 2>/dev/null | sort; }
-note_sockets() { sockets_before=$(office_sockets); }
-new_sockets() { comm -13 <(echo "$sockets_before") <(office_sockets); }
 # After a run that handed nothing over: the office started while the dialog
 # was up is gone within 15 s, with its sockets.
 check_nothing_left() {
@@ -106,22 +101,7 @@ check_nothing_left() {
   check "$1: no socket of the office left" "" "$(new_sockets)"
 }
 
-# -noreset: the office's first start in a fresh profile runs two processes one
-# after the other; without it the X server resets when the first one leaves
-# and drops the second one's connection (see office_harness.cpp).
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-# However this script ends (even killed at a timeout), a helper in a session
-# of its own then ends the offices of this home, the X server and the folder.
-setsid -f bash -c '
-  source "$5"
-  while kill -0 "$1" 2>/dev/null; do sleep 1; done
-  end_offices_of "$2"
-  grep -qa Xvfb "/proc/$3/cmdline" 2>/dev/null && kill "$3"
-  rm -rf "$4"' reaper $$ "$home" "$xvfb_pid" "$work" "$(dirname "${BASH_SOURCE[0]}")/../lib/offices.sh" \
-  </dev/null >/dev/null 2>&1
-wait_for 100 grep -q . "$work/display" || { echo "Xvfb did not start" >&2; exit 1; }
-export DISPLAY=":$(head -n 1 "$work/display")"
+start_office_x_server "$home" "$work" || exit 1
 export HOME="$home" XDG_RUNTIME_DIR="$work/runtime" SPC_MACRO_LOG="$log"
 # The office's own X11 plugin, whichever others are installed: what this test
 # expects of its windows is that plugin's behaviour.

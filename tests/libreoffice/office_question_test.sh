@@ -68,28 +68,11 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# -noreset: see launcher_office_test.sh.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-# However this script ends (even killed at a timeout), a helper in a session
-# of its own then ends the offices of this home, the X server and the folder.
-setsid -f bash -c '
-  source "$5"
-  while kill -0 "$1" 2>/dev/null; do sleep 1; done
-  end_offices_of "$2"
-  grep -qa Xvfb "/proc/$3/cmdline" 2>/dev/null && kill "$3"
-  rm -rf "$4"' reaper $$ "$home" "$xvfb_pid" "$work" "$here/../lib/offices.sh" </dev/null >/dev/null 2>&1
-wait_for 100 grep -q . "$work/display" || { echo "Xvfb did not start" >&2; exit 1; }
-export DISPLAY=":$(head -n 1 "$work/display")"
+start_office_x_server "$home" "$work" || exit 1
 export HOME="$home" XDG_RUNTIME_DIR="$work/runtime" SPC_MACRO_LOG="$log"
 export SAL_USE_VCLPLUGIN=gtk3 NO_AT_BRIDGE=1
 echo "X server on $DISPLAY"
 
-# The office pipe sockets in the temporary folders.
-office_sockets() { find /tmp /var/tmp -maxdepth 1 -name 'OSL_PIPE_*' 2>/dev/null | sort; }
-# The sockets there now that were not there at the last `note_sockets`.
-note_sockets() { sockets_before=$(office_sockets); }
-new_sockets() { comm -13 <(echo "$sockets_before") <(office_sockets); }
 offices_left() {
   local p
   for p in $(pids_with_home "$home"); do tr '\0' ' ' <"/proc/$p/cmdline" 2>/dev/null | cut -c1-80; done
