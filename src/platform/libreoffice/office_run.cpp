@@ -178,11 +178,7 @@ OfficeRun::Look OfficeRun::Answered(std::shared_ptr<OfficeSession> session) {
   return {std::move(session), nullptr};
 }
 
-bool OfficeRun::EndRequested() const {
-  if (options_.endRequest < 0) return false;
-  pollfd request{options_.endRequest, POLLIN, 0};
-  return ::poll(&request, 1, 0) > 0 && (request.revents & (POLLIN | POLLHUP)) != 0;
-}
+bool OfficeRun::EndRequested() const { return !Pause(Clock::duration::zero()); }
 
 bool OfficeRun::Pause(std::chrono::steady_clock::duration duration) const {
   if (options_.endRequest < 0) {
