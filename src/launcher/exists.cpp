@@ -2,6 +2,7 @@
 #include <string>
 
 #include "launcher/form3.h"
+#include "support/diagnostics.h"
 
 namespace spc {
 
@@ -11,7 +12,7 @@ VariantBool Form3::Exists(std::u16string filename) {
 
   // Leaves at its first error; the result turns true only as the very last
   // action of a successful test, so any error yields False.
-  [[maybe_unused]] const Status ignored = [&]() -> Status {
+  const Status status = [&]() -> Status {
     SPC_TRY_ASSIGN(const std::int32_t named, tk.TextCompare(filename, u""));
     if (named != 1) return kOk;  // an empty name: no directory search
     SPC_TRY_ASSIGN(const std::u16string found, tk.DirectorySearch(filename, kNormalFiles));
@@ -19,6 +20,7 @@ VariantBool Form3::Exists(std::u16string filename) {
     if (matched == 1) result = kVariantTrue;
     return kOk;
   }();
+  ReportFailure(status);
 
   return result;
 }

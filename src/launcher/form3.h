@@ -21,15 +21,6 @@ inline constexpr std::u16string_view kFileAbsent =
 inline constexpr std::u16string_view kSpreadsheetNotStarted = u"Désolé , le tableur n'a pas pu être démarré .";
 inline constexpr std::u16string_view kWorkbookNotOpened = u"Désolé , le classeur n'a pas pu être ouvert .";
 inline constexpr std::u16string_view kWorkbookPassword = u"pelisvarko!?dimaqu_wfz";
-
-// The Open dialog's own words, for a platform whose dialog does not bring
-// them in French (the Linux desktop's): the file list's types and the
-// read-only box. "%1" stands for the file's extension.
-inline constexpr std::u16string_view kDialogDrive = u"Disque";
-inline constexpr std::u16string_view kDialogFolder = u"Dossier";
-inline constexpr std::u16string_view kDialogFile = u"Fichier";
-inline constexpr std::u16string_view kDialogFileOfType = u"Fichier %1";
-inline constexpr std::u16string_view kDialogReadOnly = u"Ouvrir en lecture seule";
 }  // namespace text
 
 // How a run ended; the process exits with this status.

@@ -3,88 +3,9 @@
 // window from this data.
 #pragma once
 
-#include <array>
-#include <cstdint>
-#include <string_view>
-
-#include "platform/toolkit.h"
+#include "platform/window_definition.h"
 
 namespace spc {
-
-// A colour: six hex digits RRGGBB, or a system colour of the user's scheme.
-struct Color {
-  enum class Kind { kRgb, kSystem };
-  Kind kind;
-  std::uint32_t value;  // 0xRRGGBB, or the system colour index
-
-  static constexpr Color Rgb(std::uint32_t rrggbb) { return {Kind::kRgb, rrggbb}; }
-  static constexpr Color System(std::uint32_t index) { return {Kind::kSystem, index}; }
-  friend constexpr bool operator==(Color, Color) = default;
-};
-
-inline constexpr std::uint32_t kSystemWindowBackground = 5;
-inline constexpr std::uint32_t kSystemWindowText = 8;
-
-enum class Image { kCorner, kCentre, kLauncherIcon };
-
-struct WindowDefinition {
-  std::u16string_view caption;
-  Color backColor;
-  int borderStyle;  // 0: none
-  Image icon;
-  bool maxButton;
-  bool minButton;
-  float clientLeft, clientTop, clientWidth, clientHeight;
-  bool showInTaskbar;
-  int startUpPosition;  // 3: system default
-};
-
-struct PictureBoxDefinition {
-  ControlId id;
-  Color backColor;
-  Image picture;
-  float left, top, width, height;
-  int tabIndex;
-  int borderStyle;  // 0: none
-};
-
-struct FontDefinition {
-  std::u16string_view name;
-  double points;
-  int weight;
-  int charset;
-  bool italic, underline, strikethrough;
-};
-
-struct LabelDefinition {
-  ControlId id;
-  Color backColor;
-  Color foreColor;
-  float left, top, width, height;
-  int tabIndex;
-  bool autoSize;
-  bool wordWrap;
-  FontDefinition font;
-};
-
-struct CommonDialogDefinition {
-  std::string_view progId;
-  std::string_view classId;
-  int extentWidth, extentHeight;  // hundredths of a millimetre, design-time only
-};
-
-enum class ControlKind { kPictureBox, kCommonDialog, kLabel };
-
-struct Form3Definition {
-  WindowDefinition window;
-  // Picture5 to Picture1, in stacking order from front to back.
-  std::array<PictureBoxDefinition, 5> pictures;
-  CommonDialogDefinition commonDialog1;
-  LabelDefinition label1;
-  // The seven controls from front to back; CommonDialog1 has no window and
-  // takes no place in the stacking.
-  std::array<ControlKind, 7> definitionOrder;
-};
 
 inline constexpr Form3Definition kForm3Definition{
     .window =
@@ -128,12 +49,5 @@ inline constexpr Form3Definition kForm3Definition{
                         ControlKind::kPictureBox, ControlKind::kPictureBox, ControlKind::kCommonDialog,
                         ControlKind::kLabel},
 };
-
-// Name of a control as the code and the window definition spell it.
-std::u16string_view ControlName(ControlId id);
-
-// Picture1 to Picture5 at index 0 to 4, for a toolkit that keeps its boxes in
-// an array; -1 for any other control.
-int PictureIndex(ControlId id);
 
 }  // namespace spc

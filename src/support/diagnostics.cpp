@@ -17,8 +17,10 @@ bool DiagnosticsOn() {
 
 }  // namespace
 
-Status ReportFailure(std::string_view call, Status status, std::string_view detail) {
-  if (DiagnosticsOn()) {
+void ReportFailure(const Status& status) {
+  if (!status.ok() && DiagnosticsOn()) {
+    const std::string_view call = status.call().empty() ? std::string_view("a call") : status.call();
+    const std::string_view detail = status.detail();
     std::string line = "spc-launcher: " + std::string(call) + " failed: ";
     char code[16];
     std::snprintf(code, sizeof code, "0x%08X", static_cast<unsigned>(status.code()));
@@ -27,7 +29,6 @@ Status ReportFailure(std::string_view call, Status status, std::string_view deta
     line += '\n';
     std::fputs(line.c_str(), stderr);
   }
-  return status;
 }
 
 TimedCall::TimedCall(std::string_view call)

@@ -1,7 +1,8 @@
 // Diagnostics for whoever looks into a failed run: with SPC_LAUNCHER_DEBUG=1
-// in the environment, each failed platform call writes one line to standard
-// error, naming the call, its status and what the platform said. Silent
-// otherwise; the launcher's behaviour is the same either way.
+// in the environment, each failed statement of the launcher writes one line
+// to standard error, naming the call that failed, its status and what the
+// platform said (support/resume.h reports them). Silent otherwise; the
+// launcher's behaviour is the same either way.
 #pragma once
 
 #include <chrono>
@@ -11,10 +12,9 @@
 
 namespace spc {
 
-// Writes "spc-launcher: CALL failed: 0xSTATUS: DETAIL" when diagnostics are
-// on, and returns the status, so that a failure is reported where it is
-// returned: `return ReportFailure("Workbooks.Open", Status(code::kFail), message);`
-Status ReportFailure(std::string_view call, Status status, std::string_view detail = {});
+// Writes "spc-launcher: CALL failed: 0xSTATUS: DETAIL" for a failure when
+// diagnostics are on; nothing for a success.
+void ReportFailure(const Status& status);
 
 // Writes "spc-launcher: CALL took N ms" when diagnostics are on and the
 // object goes out of scope: where the time of a run goes, call by call.

@@ -4,7 +4,10 @@
 // is a callable returning Status; a call inside it that fails ends the
 // statement at that point (the SPC_TRY macros return early), the references
 // it held are released by their destructors, and the procedure goes on with
-// its next statement. Nothing is shown, logged or retried.
+// its next statement. Nothing is shown to the user or retried; the failure,
+// which carries the name of the call that failed and the platform's message,
+// is written out here and only here when diagnostics are on
+// (support/diagnostics.h).
 //
 // Statement() tells whether the statement ran to its end, so that the few
 // places where the launcher branches on that do so visibly at the call site.
@@ -12,6 +15,7 @@
 
 #include <utility>
 
+#include "support/diagnostics.h"
 #include "support/status.h"
 
 namespace spc {
@@ -19,6 +23,7 @@ namespace spc {
 template <class F>
 bool Statement(F&& statement) {
   const Status status = std::forward<F>(statement)();
+  ReportFailure(status);
   return status.ok();
 }
 
@@ -27,6 +32,7 @@ bool Statement(F&& statement) {
 template <class F>
 bool BranchTest(F&& test) {
   Expected<bool> outcome = std::forward<F>(test)();
+  ReportFailure(outcome.status());
   return !outcome.ok() || *outcome;
 }
 

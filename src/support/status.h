@@ -2,12 +2,18 @@
 //
 // A status carries a 32-bit code in the Windows HRESULT convention (negative
 // means failure), so the Windows backend hands its codes through unchanged and
-// the other backends pick the nearest code. Nothing here throws: using the
-// value of a failed Expected is a programming error, caught by an assertion.
+// the other backends pick the nearest code. A failure may also carry its
+// message: the call that failed (with the object it was made on) and what the
+// platform said about it, so that whoever reports the failure needs nothing
+// else. Statuses compare by code alone. Nothing here throws: using the value
+// of a failed Expected is a programming error, caught by an assertion.
 #pragma once
 
 #include <cassert>
 #include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
 
@@ -15,17 +21,36 @@ namespace spc {
 
 class [[nodiscard]] Status {
  public:
-  constexpr Status() = default;
-  constexpr explicit Status(std::int32_t code) : code_(code) {}
+  Status() = default;
+  explicit Status(std::int32_t code) : code_(code) {}
+  // A failure with its message: `call` names what failed ("Workbooks.Open",
+  // "Form3.Width set"), `detail` is the platform's own word on it.
+  Status(std::int32_t code, std::string_view call, std::string_view detail = {})
+      : code_(code), message_(std::make_shared<const Message>(Message{std::string(call), std::string(detail)})) {}
 
-  constexpr bool ok() const { return code_ >= 0; }
-  constexpr explicit operator bool() const { return ok(); }
-  constexpr std::int32_t code() const { return code_; }
+  bool ok() const { return code_ >= 0; }
+  explicit operator bool() const { return ok(); }
+  std::int32_t code() const { return code_; }
+  std::string_view call() const { return message_ ? std::string_view(message_->call) : std::string_view(); }
+  std::string_view detail() const { return message_ ? std::string_view(message_->detail) : std::string_view(); }
 
-  friend constexpr bool operator==(Status a, Status b) { return a.code_ == b.code_; }
+  // The same failure, named after `call` (and `detail` when it has none of
+  // its own) unless the call that failed already named it: the innermost
+  // name is the most precise. A success stays as it is.
+  Status Named(std::string_view call, std::string_view detail = {}) const {
+    if (ok() || !this->call().empty()) return *this;
+    return Status(code_, call, this->detail().empty() ? detail : this->detail());
+  }
+
+  friend bool operator==(const Status& a, const Status& b) { return a.code_ == b.code_; }
 
  private:
+  struct Message {
+    std::string call;
+    std::string detail;
+  };
   std::int32_t code_ = 0;
+  std::shared_ptr<const Message> message_;
 };
 
 // Codes used across the platform layers.
@@ -50,7 +75,7 @@ inline constexpr std::int32_t kMemberNotFound = static_cast<std::int32_t>(0x8002
 // returned, but an Expected, which holds a value or a failure, cannot be made
 // from it.
 struct Success {
-  constexpr operator Status() const { return Status(code::kOk); }  // NOLINT: implicit by design
+  operator Status() const { return Status(code::kOk); }  // NOLINT: implicit by design
 };
 inline constexpr Success kOk{};
 
@@ -61,7 +86,8 @@ class [[nodiscard]] Expected {
   Expected(T value) : state_(std::in_place_index<0>, std::move(value)) {}  // NOLINT: implicit by design
   // A failure. A success status here is a programming error; it is still
   // kept a failure, since there is no value to give.
-  Expected(Status failure) : state_(std::in_place_index<1>, failure.ok() ? Status(code::kFail) : failure) {  // NOLINT
+  Expected(Status failure)
+      : state_(std::in_place_index<1>, failure.ok() ? Status(code::kFail) : std::move(failure)) {  // NOLINT
     assert(!failure.ok() && "an Expected is made from a value or a failure");
   }
   Expected(Success) = delete;

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "launcher/form3_definition.h"
+#include "launcher/twips.h"
 #include "support/utf.h"
 
 namespace spc::testing {
@@ -86,8 +87,11 @@ bool Recorder::Called(const std::string& call) const {
 
 // ---- toolkit
 
-RecordingToolkit::RecordingToolkit(Recorder& recorder) : r_(recorder) {
+RecordingToolkit::RecordingToolkit(Recorder& recorder) : r_(recorder) { MakeWindow(); }
+
+void RecordingToolkit::MakeWindow() {
   const Form3Definition& d = kForm3Definition;
+  loaded_ = true;
   values_[{ControlId::kForm3, Dimension::kLeft}] = d.window.clientLeft;
   values_[{ControlId::kForm3, Dimension::kTop}] = d.window.clientTop;
   values_[{ControlId::kForm3, Dimension::kWidth}] = d.window.clientWidth;
@@ -121,15 +125,23 @@ Expected<float> RecordingToolkit::ScreenHeight() {
   return screenHeight;
 }
 
+// The refusals every toolkit makes (platform/toolkit.h).
+Status RecordingToolkit::Loaded() const { return loaded_ ? Status(kOk) : Status(code::kEmptyReference); }
+
 Expected<float> RecordingToolkit::Get(ControlId control, Dimension dimension) {
   SPC_TRY(r_.Enter("Get " + Name(control, dimension)));
+  SPC_TRY(Loaded());
   return values_.at({control, dimension});
 }
 
 Status RecordingToolkit::Set(ControlId control, Dimension dimension, float twips) {
   SPC_TRY(r_.Enter("Set " + Name(control, dimension), Number(twips)));
-  // Like a real toolkit, refuse what is no position or size at all.
-  if (!std::isfinite(twips)) return Status(code::kInvalidArgument);
+  SPC_TRY(Loaded());
+  // Like a real toolkit, refuse what is no position or size on a screen at
+  // all, and a negative size; the value itself is kept as given.
+  SPC_TRY_ASSIGN(const int pixels, TwipsToPixels(twips, 96));
+  const bool size = dimension == Dimension::kWidth || dimension == Dimension::kHeight;
+  if (size && pixels < 0) return Status(code::kInvalidArgument);
   if (control == ControlId::kForm3 && dimension == Dimension::kWidth) twips = applyWindowWidth(twips);
   values_[{control, dimension}] = twips;
   return kOk;
@@ -137,6 +149,7 @@ Status RecordingToolkit::Set(ControlId control, Dimension dimension, float twips
 
 Status RecordingToolkit::SetVisible(ControlId control, bool visible) {
   SPC_TRY(r_.Enter("SetVisible " + Name(control), visible ? "-1" : "0"));
+  SPC_TRY(Loaded());
   visible_[control] = visible;
   if (visible_[ControlId::kForm3] && visible_[ControlId::kLabel1]) labelEverShown_ = true;
   return kOk;
@@ -144,16 +157,24 @@ Status RecordingToolkit::SetVisible(ControlId control, bool visible) {
 
 Expected<std::u16string> RecordingToolkit::Caption(ControlId control) {
   SPC_TRY(r_.Enter("Caption " + Name(control)));
+  if (!captions_.contains(control)) return Status(code::kInvalidArgument);
+  SPC_TRY(Loaded());
   return captions_.at(control);
 }
 
 Status RecordingToolkit::SetCaption(ControlId control, const std::u16string& caption) {
   SPC_TRY(r_.Enter("SetCaption " + Name(control), Utf8(caption)));
+  if (!captions_.contains(control)) return Status(code::kInvalidArgument);
+  SPC_TRY(Loaded());
   captions_[control] = caption;
   return kOk;
 }
 
-Status RecordingToolkit::LoadWindow() { return r_.Enter("LoadWindow"); }
+Status RecordingToolkit::LoadWindow() {
+  SPC_TRY(r_.Enter("LoadWindow"));
+  if (!loaded_) MakeWindow();
+  return kOk;
+}
 
 Status RecordingToolkit::UnloadWindow() {
   SPC_TRY(r_.Enter("UnloadWindow"));
@@ -165,6 +186,10 @@ Status RecordingToolkit::UnloadWindow() {
 Expected<std::int32_t> RecordingToolkit::MessageBox(const std::u16string& prompt, std::int32_t buttons,
                                                     const std::u16string& title) {
   SPC_TRY(r_.Enter("MessageBox", Utf8(prompt) + " | " + std::to_string(buttons) + " | " + Utf8(title)));
+  // Button sets 0 to 6, icons up to 0x40, default buttons up to 0x300.
+  if ((buttons & 0xF) > 6 || (buttons & 0xF0) > 0x40 || (buttons & 0xF00) > 0x300) {
+    return Status(code::kInvalidArgument);
+  }
   return 1;  // OK
 }
 
@@ -175,7 +200,11 @@ Expected<std::u16string> RecordingToolkit::DirectorySearch(const std::u16string&
 
 Expected<std::int32_t> RecordingToolkit::TextCompare(const std::u16string& left, const std::u16string& right) {
   SPC_TRY(r_.Enter("TextCompare", Utf8(left) + " | " + Utf8(right)));
-  auto fold = [](char16_t c) -> char16_t { return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c; };
+  // Case folded in ASCII and Latin-1, the letters of the launcher's paths.
+  auto fold = [](char16_t c) -> char16_t {
+    const bool upper = (c >= u'A' && c <= u'Z') || (c >= u'\u00C0' && c <= u'\u00DE' && c != u'\u00D7');
+    return upper ? static_cast<char16_t>(c + 32) : c;
+  };
   for (std::size_t i = 0; i < left.size() && i < right.size(); ++i) {
     if (fold(left[i]) != fold(right[i])) return fold(left[i]) < fold(right[i]) ? -1 : 1;
   }

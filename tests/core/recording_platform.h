@@ -77,11 +77,15 @@ class RecordingToolkit : public Toolkit {
   bool ExactEqual(const std::u16string& left, const std::u16string& right) override;
 
  private:
+  // The window and its controls as their definition makes them.
+  void MakeWindow();
+  Status Loaded() const;
+
   Recorder& r_;
   std::map<std::pair<ControlId, Dimension>, float> values_;
   std::map<ControlId, bool> visible_;
   std::map<ControlId, std::u16string> captions_;
-  bool loaded_ = true;  // the run time has loaded the window before Load runs
+  bool loaded_ = false;  // made by the constructor: the run time loads the window before Load runs
   bool labelEverShown_ = false;
 };
 

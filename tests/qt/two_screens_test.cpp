@@ -12,9 +12,9 @@
 #include <QScreen>
 #include <QTemporaryDir>
 
+#include "desktop_toolkit.h"
 #include "launcher/form3.h"
 #include "platform/qt/run_time.h"
-#include "platform/qt/toolkit.h"
 #include "play_user.h"
 #include "screen_layout.h"
 
@@ -29,18 +29,19 @@ TEST(TwoScreens, TheConfigurationHasThePrimaryOnTheRight) {
 }
 
 TEST(TwoScreens, TheWindowsPositionIsMeasuredFromThePrimaryScreensCorner) {
-  QtToolkit toolkit;
+  DesktopToolkit desktop;
+  WindowModel& toolkit = desktop.model;
   // 1366 x 768 pixels at 15 twips a pixel.
   EXPECT_EQ(*toolkit.ScreenWidth(), 20490.0f);
   EXPECT_EQ(*toolkit.ScreenHeight(), 11520.0f);
   ASSERT_TRUE(toolkit.Set(ControlId::kForm3, Dimension::kLeft, 0).ok());
   ASSERT_TRUE(toolkit.Set(ControlId::kForm3, Dimension::kTop, 150).ok());
-  EXPECT_EQ(toolkit.window()->pos(), QPoint(1024, 10));
+  EXPECT_EQ(desktop.widget()->pos(), QPoint(1024, 10));
   EXPECT_EQ(*toolkit.Get(ControlId::kForm3, Dimension::kLeft), 0.0f);
   EXPECT_EQ(*toolkit.Get(ControlId::kForm3, Dimension::kTop), 150.0f);
   // Left of the primary screen is a negative position.
   ASSERT_TRUE(toolkit.Set(ControlId::kForm3, Dimension::kLeft, -15360).ok());
-  EXPECT_EQ(toolkit.window()->x(), 0);
+  EXPECT_EQ(desktop.widget()->x(), 0);
   EXPECT_EQ(*toolkit.Get(ControlId::kForm3, Dimension::kLeft), -15360.0f);
 }
 

@@ -49,7 +49,7 @@ class LoWorkbook : public Workbook {
     const TimedCall timed("Workbook.RunAutoMacros");
     static constexpr const char16_t* kAutoMacros[] = {u"Auto_Open", u"Auto_Close", u"Auto_Activate",
                                                       u"Auto_Deactivate"};
-    if (which < 1 || which > 4) return ReportFailure("Workbook.RunAutoMacros", Status(code::kInvalidArgument));
+    if (which < 1 || which > 4) return Status(code::kInvalidArgument, "Workbook.RunAutoMacros");
     return RunProcedure(*session_, document_, kAutoMacros[which - 1], ModuleKind::kStandard, true);
   }
 
@@ -75,11 +75,11 @@ class LoWorkbooks : public Workbooks {
     if (given.type == VarType::kBstr) {
       password = given.text;
     } else if (given.type != VarType::kEmpty && given != Variant::Omitted()) {
-      return ReportFailure("Workbooks.Open", Status(code::kTypeMismatch), "the password is no string");
+      return Status(code::kTypeMismatch, "Workbooks.Open", "the password is no string");
     }
 
     const std::optional<OUString> url = FileUrl(filename);
-    if (!url) return ReportFailure("Workbooks.Open", Status(code::kBadFileName), "no file URL for the path");
+    if (!url) return Status(code::kBadFileName, "Workbooks.Open", "no file URL for the path");
     // Always loaded hidden, then shown when the application is visible: the
     // office's GTK plugin, loading into a visible frame for a remote caller,
     // has its menu bar ask for the clipboard from the call's thread while
@@ -103,15 +103,15 @@ class LoWorkbooks : public Workbooks {
       document.set(loaded, UNO_QUERY);
       // The office refused the file (a wrong password, a lock, a corrupt
       // file: with alerts off, its question was answered "abort").
-      if (!document.is()) return ReportFailure("Workbooks.Open", Status(code::kFail), "the office loaded nothing");
+      if (!document.is()) return Status(code::kFail, "Workbooks.Open", "the office loaded nothing");
       if (!IsSpreadsheet(document)) {
         // Not a workbook (a text file, say): it is not left open.
         const Reference<css::util::XCloseable> closeable(document, UNO_QUERY);
         if (closeable.is()) closeable->close(true);
-        return ReportFailure("Workbooks.Open", Status(code::kFail), "not a spreadsheet");
+        return Status(code::kFail, "Workbooks.Open", "not a spreadsheet");
       }
     } catch (const uno::Exception& e) {
-      return ReportFailure("Workbooks.Open", Status(code::kFail), MessageOf(e.Message));
+      return Status(code::kFail, "Workbooks.Open", MessageOf(e.Message));
     }
 
     session_->SetLastOpened(document);
@@ -160,8 +160,7 @@ class LoApplication : public Application {
   }
 
   Expected<std::unique_ptr<Workbooks>> GetWorkbooks() override {
-    if (!session_->Alive())
-      return ReportFailure("Application.Workbooks", Status(code::kFail), "the office does not answer");
+    if (!session_->Alive()) return Status(code::kFail, "Application.Workbooks", "the office does not answer");
     return std::unique_ptr<Workbooks>(std::make_unique<LoWorkbooks>(session_, state_));
   }
 

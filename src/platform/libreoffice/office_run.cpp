@@ -87,7 +87,7 @@ Expected<std::shared_ptr<OfficeSession>> OfficeRun::Reach() {
   if (EndRequested()) {
     // The launcher is ending: no office is reached or started any more.
     GiveUp();
-    return ReportFailure("starting the office", Status(code::kClassNotRegistered), "the launcher is ending");
+    return Status(code::kClassNotRegistered, "starting the office", "the launcher is ending");
   }
 
   if (pipe_.empty()) {
@@ -103,7 +103,7 @@ Expected<std::shared_ptr<OfficeSession>> OfficeRun::Reach() {
   Expected<pid_t> started = StartDetached(options_.soffice, OfficeArguments(pipe_));
   if (!started) {
     gaveUp_ = true;
-    return ReportFailure("starting the office", started.status(), options_.soffice + " cannot be run");
+    return Status(started.status().code(), "starting the office", options_.soffice + " cannot be run");
   }
   started_ = *started;
   const Clock::time_point now = Clock::now();
@@ -120,10 +120,10 @@ Expected<std::shared_ptr<OfficeSession>> OfficeRun::WaitForStartedOffice() {
   for (;;) {
     const Look look = LookAtStartedOffice();
     if (look.session) return look.session;
-    if (look.failure) return ReportFailure("starting the office", Status(code::kClassNotRegistered), look.failure);
+    if (look.failure) return Status(code::kClassNotRegistered, "starting the office", look.failure);
     if (!Pause(std::min<Clock::duration>(kLookInterval, *deadline_ - Clock::now()))) {
       GiveUp();
-      return ReportFailure("starting the office", Status(code::kClassNotRegistered), "the launcher is ending");
+      return Status(code::kClassNotRegistered, "starting the office", "the launcher is ending");
     }
   }
 }

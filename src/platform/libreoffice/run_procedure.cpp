@@ -76,9 +76,9 @@ Status RunProcedure(OfficeSession& session, const Reference<css::frame::XModel>&
     }();
     if (uri.isEmpty()) return kOk;
     const Reference<css::script::provider::XScriptProviderSupplier> supplier(document, UNO_QUERY);
-    if (!supplier.is()) return ReportFailure(call, Status(code::kFail), "the document has no script provider");
+    if (!supplier.is()) return Status(code::kFail, call, "the document has no script provider");
     const Reference<css::script::provider::XScript> script = supplier->getScriptProvider()->getScript(uri);
-    if (!script.is()) return ReportFailure(call, Status(code::kFail), "no such script");
+    if (!script.is()) return Status(code::kFail, call, "no such script");
     const std::vector<Reference<css::frame::XFrame>> ide_before = BasicIdeFrames(session);
     Sequence<sal_Int16> out_index;
     Sequence<Any> out;
@@ -91,9 +91,9 @@ Status RunProcedure(OfficeSession& session, const Reference<css::frame::XModel>&
       if (closeable.is()) closeable->close(true);
     }
     if (stopped && raise) ShowAndRaise(document);
-    return stopped ? ReportFailure(call, Status(code::kFail), "stopped on a run-time error") : kOk;
+    return stopped ? Status(code::kFail, call, "stopped on a run-time error") : kOk;
   } catch (const uno::Exception& e) {
-    return ReportFailure(call, Status(code::kFail), MessageOf(e.Message));
+    return Status(code::kFail, call, MessageOf(e.Message));
   }
 }
 

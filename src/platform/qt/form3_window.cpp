@@ -6,8 +6,6 @@
 #include <QImage>
 #include <QPalette>
 
-#include "launcher/form3_definition.h"
-#include "launcher/twips.h"
 #include "platform/qt/qt_text.h"
 
 namespace spc::qt {
@@ -44,20 +42,15 @@ QString ImageResource(Image image) {
 
 QString ControlObjectName(ControlId id) { return ToQString(ControlName(id)); }
 
-// Sets a geometry from twips given at the definition's density.
-Status PlaceFromDefinition(QWidget* widget, float left, float top, float width, float height, const Screen& screen) {
-  SPC_TRY_ASSIGN(const int x, TwipsToPixels(left, screen.dpiX));
-  SPC_TRY_ASSIGN(const int y, TwipsToPixels(top, screen.dpiY));
-  SPC_TRY_ASSIGN(const int w, TwipsToPixels(width, screen.dpiX));
-  SPC_TRY_ASSIGN(const int h, TwipsToPixels(height, screen.dpiY));
-  widget->setGeometry(x, y, w, h);
-  return kOk;
+void Place(QWidget* widget, const PixelRect& rect) {
+  widget->setGeometry(rect.left, rect.top, rect.width, rect.height);
 }
 
 }  // namespace
 
-Form3Window::Form3Window(const Screen& screen) : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint) {
-  const WindowDefinition& form = kForm3Definition.window;
+Form3Window::Form3Window(const Form3Definition& definition, const PixelLayout& layout)
+    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint) {
+  const WindowDefinition& form = definition.window;
   // No frame, no title bar, no minimise or maximise command; a tool window
   // has no taskbar button.
   setObjectName(ControlObjectName(ControlId::kForm3));
@@ -68,13 +61,12 @@ Form3Window::Form3Window(const Screen& screen) : QWidget(nullptr, Qt::Tool | Qt:
   setPalette(windowPalette);
   setAutoFillBackground(true);
   // The defined client size; the system chooses the first position.
-  const Expected<int> width = TwipsToPixels(form.clientWidth, screen.dpiX);
-  const Expected<int> height = TwipsToPixels(form.clientHeight, screen.dpiY);
-  if (width.ok() && height.ok()) setFixedSize(*width, *height);
+  const PixelRect& client = layout[Index(ControlId::kForm3)];
+  setFixedSize(client.width, client.height);
 
   // Children are stacked in creation order, the last in front: Label1 at the
   // back, Picture5 in front.
-  const LabelDefinition& label = kForm3Definition.label1;
+  const LabelDefinition& label = definition.label1;
   label1_ = new QLabel(this);
   label1_->setObjectName(ControlObjectName(label.id));
   label1_->setTextFormat(Qt::PlainText);
@@ -92,12 +84,12 @@ Form3Window::Form3Window(const Screen& screen) : QWidget(nullptr, Qt::Tool | Qt:
   font.setUnderline(label.font.underline);
   font.setStrikeOut(label.font.strikethrough);
   label1_->setFont(font);
-  (void)PlaceFromDefinition(label1_, label.left, label.top, label.width, label.height, screen);
+  Place(label1_, layout[Index(label.id)]);
 
-  for (auto it = kForm3Definition.pictures.rbegin(); it != kForm3Definition.pictures.rend(); ++it) {
+  for (auto it = definition.pictures.rbegin(); it != definition.pictures.rend(); ++it) {
     auto* box = new PictureBox(this, ToQColor(it->backColor), QImage(ImageResource(it->picture)));
     box->setObjectName(ControlObjectName(it->id));
-    (void)PlaceFromDefinition(box, it->left, it->top, it->width, it->height, screen);
+    Place(box, layout[Index(it->id)]);
     if (const int index = PictureIndex(it->id); index >= 0) pictures_[static_cast<std::size_t>(index)] = box;
   }
 }

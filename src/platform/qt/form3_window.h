@@ -6,9 +6,8 @@
 #include <QWidget>
 #include <array>
 
+#include "platform/native_window.h"
 #include "platform/qt/picture_box.h"
-#include "platform/qt/primary_screen.h"
-#include "platform/toolkit.h"
 #include "support/status.h"
 
 namespace spc::qt {
@@ -16,9 +15,9 @@ namespace spc::qt {
 class Form3Window final : public QWidget {
  public:
   // A frameless tool window (no taskbar button) with the definition's
-  // caption, icon, colour and client size, and its controls placed at their
-  // defined twips on `screen`; not shown.
-  explicit Form3Window(const Screen& screen);
+  // caption, icon and colour, the client size of `layout`, and its controls
+  // at their places in `layout`; not shown.
+  Form3Window(const Form3Definition& definition, const PixelLayout& layout);
 
   // The window itself or one of its controls; kMemberNotFound for a control
   // it does not have.

@@ -12,13 +12,23 @@
 #include <QWindow>
 #include <chrono>
 
-#include "launcher/form3.h"
 #include "platform/qt/centre_over.h"
 #include "platform/qt/qt_text.h"
 
 namespace spc::qt {
 
 namespace {
+
+// The dialog's own words in French, which Qt's translations do not all
+// bring: the file list's types and the read-only box. "%1" stands for the
+// file's extension.
+namespace text {
+constexpr std::u16string_view kDialogDrive = u"Disque";
+constexpr std::u16string_view kDialogFolder = u"Dossier";
+constexpr std::u16string_view kDialogFile = u"Fichier";
+constexpr std::u16string_view kDialogFileOfType = u"Fichier %1";
+constexpr std::u16string_view kDialogReadOnly = u"Ouvrir en lecture seule";
+}  // namespace text
 
 // How often, while the dialog is open, the launcher readies what it will need.
 constexpr std::chrono::milliseconds kWhileOpenInterval{100};
@@ -108,9 +118,7 @@ Expected<Variant> QtOpenDialog::GetProperty(DispId id) { return properties_.Get(
 
 Status QtOpenDialog::Invoke(DispId id) {
   if (id != dispid::kShowOpen) return Status(code::kMemberNotFound);
-  SPC_TRY(ShowOpen());
-  if (!properties_.fileName().empty() && closedWithName_) closedWithName_();
-  return kOk;
+  return ShowOpen();
 }
 
 Status QtOpenDialog::ShowOpen() {

@@ -14,14 +14,11 @@ namespace spc::qt {
 class QtOpenDialog final : public OpenDialog {
  public:
   // `owner` gives the window the dialog stands over while it is open (none
-  // once the window is gone). `closedWithName`, when given, is called as the
-  // dialog closes with a file name, the moment the launch begins.
-  // `whileOpen`, when given, is called once the dialog is on screen, then a
-  // few times a second until it closes: what the launcher readies while
-  // its user chooses.
-  explicit QtOpenDialog(std::function<QWidget*()> owner, std::function<void()> closedWithName = {},
-                        std::function<void()> whileOpen = {})
-      : owner_(std::move(owner)), closedWithName_(std::move(closedWithName)), whileOpen_(std::move(whileOpen)) {}
+  // once the window is gone). `whileOpen`, when given, is called once the
+  // dialog is on screen, then a few times a second until it closes: what the
+  // launcher readies while its user chooses.
+  explicit QtOpenDialog(std::function<QWidget*()> owner, std::function<void()> whileOpen = {})
+      : owner_(std::move(owner)), whileOpen_(std::move(whileOpen)) {}
 
   Status PutProperty(DispId id, const Variant& value) override;
   Expected<Variant> GetProperty(DispId id) override;
@@ -31,7 +28,6 @@ class QtOpenDialog final : public OpenDialog {
   Status ShowOpen();
 
   std::function<QWidget*()> owner_;
-  std::function<void()> closedWithName_;
   std::function<void()> whileOpen_;
   // The control's settings; all empty or zero until they are written.
   OpenDialogProperties properties_;

@@ -7,10 +7,10 @@
 #include <QProxyStyle>
 #include <QTranslator>
 
-#include "launcher/form3.h"
-#include "launcher/reporting_platform.h"
+#include "platform/program.h"
+#include "platform/qt/native_system.h"
+#include "platform/qt/native_window.h"
 #include "platform/qt/open_dialog.h"
-#include "platform/qt/toolkit.h"
 
 namespace spc::qt {
 
@@ -53,25 +53,13 @@ int Run(SpreadsheetAutomation& spreadsheet, std::function<void()> whileChoosing)
 
   QApplication::setStyle(new LauncherStyle);  // owned by the application
 
-  QtToolkit toolkit;
-  // A workbook chosen: the office may take seconds to start, under the wait
-  // cursor.
-  QtOpenDialog commonDialog1([&toolkit] { return toolkit.window(); }, [&toolkit] { toolkit.ShowBusy(); },
-                             std::move(whileChoosing));
-  SharedObject<SpreadsheetGlobal> spreadsheetGlobal;
-  // Failed calls reported with SPC_LAUNCHER_DEBUG=1.
-  ReportingToolkit reportingToolkit(toolkit);
-  ReportingOpenDialog reportingDialog(commonDialog1);
-  Platform platform{reportingToolkit, reportingDialog, spreadsheet, spreadsheetGlobal};
-  Form3 form(platform);
+  QtNativeWindow window;
+  QtNativeSystem system;
+  QtOpenDialog commonDialog1([&window] { return window.widget(); }, std::move(whileChoosing));
+  const int exitCode = RunProgram({window, system, commonDialog1, spreadsheet});
 
-  form.Load();
-
-  // Form3 is the only window: the run ends here whether or not its unload
-  // succeeded inside Load.
-  (void)toolkit.UnloadWindow();
   QCoreApplication::removeTranslator(&qtTexts);
-  return static_cast<int>(form.outcome());
+  return exitCode;
 }
 
 }  // namespace spc::qt

@@ -1,5 +1,6 @@
-// The run time of the Linux desktop: creates Form3 from its definition,
-// raises its Load event and ends the run.
+// The run time of the Linux desktop: Qt readied for the launcher (French
+// texts, icons, style), then the program (platform/program.h) on Qt's
+// window, dialog and message box.
 #pragma once
 
 #include <functional>

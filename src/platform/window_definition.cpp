@@ -1,4 +1,4 @@
-#include "launcher/form3_definition.h"
+#include "platform/window_definition.h"
 
 namespace spc {
 
