@@ -78,9 +78,7 @@ class OpenDialogTest : public ::testing::Test {
   }
 
   fs::path folder_;
-  // How often the dialog closed with a file name, which starts the launch.
-  int closedWithName_ = 0;
-  Win32OpenDialog dialog_{nullptr, &closedWithName_, [](void* count) { ++*static_cast<int*>(count); }};
+  Win32OpenDialog dialog_{nullptr};
 };
 
 TEST_F(OpenDialogTest, ShowsTheTitleTheSingleFilterAndAHelpButtonAndCancelLeavesTheNameAsItWas) {
@@ -103,7 +101,6 @@ TEST_F(OpenDialogTest, ShowsTheTitleTheSingleFilterAndAHelpButtonAndCancelLeaves
   });
   EXPECT_TRUE(shown.ok());
   EXPECT_EQ(FileName(), u"");
-  EXPECT_EQ(closedWithName_, 0);
 }
 
 TEST_F(OpenDialogTest, AChosenFileComesBackAsItsFullPath) {
@@ -114,7 +111,6 @@ TEST_F(OpenDialogTest, AChosenFileComesBackAsItsFullPath) {
   });
   EXPECT_TRUE(shown.ok());
   EXPECT_EQ(FileName(), std::u16string(path.begin(), path.end()));
-  EXPECT_EQ(closedWithName_, 1);
 }
 
 TEST_F(OpenDialogTest, ANameThatDoesNotExistIsRefusedAndTheDialogStaysOpen) {
@@ -136,7 +132,7 @@ TEST_F(OpenDialogTest, ANameThatDoesNotExistIsRefusedAndTheDialogStaysOpen) {
 }
 
 TEST(OpenDialog, AfterACancelTheNameKeepsItsFormerValue) {
-  Win32OpenDialog dialog(nullptr, nullptr);
+  Win32OpenDialog dialog(nullptr);
   ASSERT_TRUE(dialog.PutProperty(dispid::kFileName, Variant::String(u"C:\\avant.xls")).ok());
   ASSERT_TRUE(dialog.PutProperty(dispid::kDialogTitle, Variant::String(u"Annuler")).ok());
   std::thread player([] {
@@ -150,7 +146,7 @@ TEST(OpenDialog, AfterACancelTheNameKeepsItsFormerValue) {
 }
 
 TEST(OpenDialog, UnknownMembersAndWrongTypesFail) {
-  Win32OpenDialog dialog(nullptr, nullptr);
+  Win32OpenDialog dialog(nullptr);
   EXPECT_FALSE(dialog.PutProperty(99, Variant::Int32(1)).ok());
   EXPECT_FALSE(dialog.GetProperty(99).ok());
   EXPECT_FALSE(dialog.Invoke(31).ok());

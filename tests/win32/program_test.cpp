@@ -7,7 +7,7 @@
 #include <string>
 
 #include "launcher/form3.h"
-#include "platform/win32/toolkit.h"
+#include "platform/win32/native_window.h"
 #include "window_search.h"
 
 #ifndef SPC_LAUNCHER_EXE

@@ -1,7 +1,10 @@
-// The Win32 toolkit's Form3: the window and controls made from the
-// definition, their sizes in twips, the hidden label, unload and reload, and
-// the message box.
-#include "platform/win32/toolkit.h"
+// The Windows program's toolkit: the contract every toolkit keeps, then
+// Form3 as Win32 makes it (the window and controls made from the
+// definition, their sizes in whole pixels, the hidden label, unload) and the
+// system's message box.
+// clang-format off
+#include "platform/win32/native_window.h"
+// clang-format on
 
 #include <gtest/gtest.h>
 
@@ -9,9 +12,12 @@
 #include <cmath>
 #include <thread>
 
+#include "contract/toolkit_contract.h"
 #include "launcher/form3.h"
 #include "launcher/form3_definition.h"
 #include "launcher/twips.h"
+#include "launcher/window_model.h"
+#include "platform/win32/native_system.h"
 #include "window_search.h"
 
 namespace spc::win32 {
@@ -19,9 +25,37 @@ namespace {
 
 using namespace testing;
 
+// The toolkit as the program makes it: the window model over Win32's window
+// and the system's services, with Form3 loaded and hidden.
+struct WindowsToolkit {
+  WindowsToolkit() { (void)model.LoadWindow(); }
+  Win32NativeWindow window{::GetModuleHandleW(nullptr)};
+  Win32NativeSystem system;
+  WindowModel model{window, system};
+};
+
+class Win32UnderTest final : public contract::ToolkitUnderTest {
+ public:
+  Toolkit& toolkit() override { return toolkit_.model; }
+  float Applied(float twips, Dimension dimension) const override {
+    const bool across = dimension == Dimension::kWidth || dimension == Dimension::kLeft;
+    const double dpi = across ? toolkit_.window.dpiX() : toolkit_.window.dpiY();
+    return PixelsToTwips(*TwipsToPixels(twips, dpi), dpi);
+  }
+
+ private:
+  WindowsToolkit toolkit_;
+};
+
+using contract::ToolkitContract;
+INSTANTIATE_TEST_SUITE_P(Win32, ToolkitContract,
+                         ::testing::Values(contract::ToolkitMaker{"Win32",
+                                                                  [] { return std::make_unique<Win32UnderTest>(); }}),
+                         contract::MakerName);
+
 class ToolkitTest : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_TRUE(tk_.CreateForm3().ok()); }
+  void SetUp() override { ASSERT_TRUE(win_.exists()); }
 
   // A defined size as the toolkit applies it: whole pixels.
   float Applied(float twips, double dpi) const { return PixelsToTwips(*TwipsToPixels(twips, dpi), dpi); }
@@ -30,11 +64,13 @@ class ToolkitTest : public ::testing::Test {
     return v.ok() ? *v : -1;
   }
 
-  Win32Toolkit tk_{::GetModuleHandleW(nullptr)};
+  WindowsToolkit toolkit_;
+  Win32NativeWindow& win_ = toolkit_.window;
+  WindowModel& tk_ = toolkit_.model;
 };
 
 TEST_F(ToolkitTest, Form3IsAFramelessHiddenPopupOwnedByAHiddenWindow) {
-  const HWND form = tk_.form3();
+  const HWND form = win_.form3();
   const LONG_PTR style = ::GetWindowLongPtrW(form, GWL_STYLE);
   const LONG_PTR exStyle = ::GetWindowLongPtrW(form, GWL_EXSTYLE);
   EXPECT_TRUE(style & WS_POPUP);
@@ -42,8 +78,8 @@ TEST_F(ToolkitTest, Form3IsAFramelessHiddenPopupOwnedByAHiddenWindow) {
   EXPECT_EQ(exStyle & (WS_EX_APPWINDOW | WS_EX_CLIENTEDGE | WS_EX_WINDOWEDGE | WS_EX_DLGMODALFRAME), 0);
   EXPECT_FALSE(::IsWindowVisible(form));
   // An owned window gets no taskbar button; the owner itself never shows.
-  EXPECT_EQ(::GetWindow(form, GW_OWNER), tk_.owner());
-  EXPECT_FALSE(::IsWindowVisible(tk_.owner()));
+  EXPECT_EQ(::GetWindow(form, GW_OWNER), win_.owner());
+  EXPECT_FALSE(::IsWindowVisible(win_.owner()));
   EXPECT_EQ(TextOf(form), L"plenavo");
   EXPECT_NE(::SendMessageW(form, WM_GETICON, ICON_BIG, 0), 0);
   // Without a frame the client area is the whole window.
@@ -55,7 +91,7 @@ TEST_F(ToolkitTest, Form3IsAFramelessHiddenPopupOwnedByAHiddenWindow) {
 }
 
 TEST_F(ToolkitTest, SizesAreTheDefinedTwipsInWholePixels) {
-  const double tx = tk_.dpiX(), ty = tk_.dpiY();
+  const double tx = win_.dpiX(), ty = win_.dpiY();
   const Form3Definition& def = kForm3Definition;
   EXPECT_EQ(Value(ControlId::kForm3, Dimension::kWidth), Applied(def.window.clientWidth, tx));
   EXPECT_EQ(Value(ControlId::kForm3, Dimension::kHeight), Applied(def.window.clientHeight, ty));
@@ -76,19 +112,19 @@ TEST_F(ToolkitTest, SizesAreTheDefinedTwipsInWholePixels) {
 
 TEST_F(ToolkitTest, ControlsStackFromPicture5InFrontToLabel1Behind) {
   std::vector<int> ids;
-  for (HWND c = ::GetWindow(tk_.form3(), GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT))
+  for (HWND c = ::GetWindow(win_.form3(), GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT))
     ids.push_back(::GetDlgCtrlID(c));
   EXPECT_EQ(ids, (std::vector<int>{1005, 1004, 1003, 1002, 1001, 1000}));
-  EXPECT_EQ(ClassOf(tk_.window(ControlId::kLabel1)), L"Static");
-  EXPECT_EQ(ClassOf(tk_.window(ControlId::kPicture1)), kPictureBoxClass);
+  EXPECT_EQ(ClassOf(win_.window(ControlId::kLabel1)), L"Static");
+  EXPECT_EQ(ClassOf(win_.window(ControlId::kPicture1)), kPictureBoxClass);
 }
 
 TEST_F(ToolkitTest, TabRunsFromPicture1ToPicture5AgainstTheStacking) {
   ASSERT_TRUE(tk_.SetVisible(ControlId::kLabel1, false).ok());
   ASSERT_TRUE(tk_.SetVisible(ControlId::kForm3, true).ok());
-  ::SetFocus(tk_.form3());
+  ::SetFocus(win_.form3());
   // Label1 comes first in the tab order but never takes the focus.
-  EXPECT_EQ(::GetFocus(), tk_.window(ControlId::kPicture1));
+  EXPECT_EQ(::GetFocus(), win_.window(ControlId::kPicture1));
   std::vector<int> order;
   for (int i = 0; i < 5; ++i) {
     ::SendMessageW(::GetFocus(), WM_KEYDOWN, VK_TAB, 0);
@@ -101,9 +137,9 @@ TEST_F(ToolkitTest, TabRunsFromPicture1ToPicture5AgainstTheStacking) {
 TEST_F(ToolkitTest, PositionsRoundTripAndImpossibleValuesFail) {
   ASSERT_TRUE(tk_.Set(ControlId::kPicture3, Dimension::kLeft, 1500).ok());
   ASSERT_TRUE(tk_.Set(ControlId::kPicture3, Dimension::kTop, -300).ok());
-  EXPECT_EQ(Value(ControlId::kPicture3, Dimension::kLeft), Applied(1500, tk_.dpiX()));
-  EXPECT_EQ(Value(ControlId::kPicture3, Dimension::kTop), Applied(-300, tk_.dpiY()));
-  EXPECT_EQ(Value(ControlId::kPicture3, Dimension::kWidth), Applied(1575, tk_.dpiX()));
+  EXPECT_EQ(Value(ControlId::kPicture3, Dimension::kLeft), Applied(1500, win_.dpiX()));
+  EXPECT_EQ(Value(ControlId::kPicture3, Dimension::kTop), Applied(-300, win_.dpiY()));
+  EXPECT_EQ(Value(ControlId::kPicture3, Dimension::kWidth), Applied(1575, win_.dpiX()));
   // Half pixels go away from zero, as on the Linux desktop: Picture5's left
   // on a 1366-pixel-wide screen, 9457.5 twips, is 630.5 pixels at 96 DPI.
   const struct {
@@ -113,10 +149,10 @@ TEST_F(ToolkitTest, PositionsRoundTripAndImpossibleValuesFail) {
   for (const auto& c : halves) {
     ASSERT_TRUE(tk_.Set(ControlId::kPicture5, Dimension::kLeft, c.twips).ok());
     RECT r{};
-    ::GetWindowRect(tk_.window(ControlId::kPicture5), &r);
-    ::MapWindowPoints(HWND_DESKTOP, tk_.form3(), reinterpret_cast<POINT*>(&r), 2);
-    EXPECT_EQ(r.left, *TwipsToPixels(c.twips, tk_.dpiX())) << c.twips;
-    if (tk_.dpiX() == 96) {
+    ::GetWindowRect(win_.window(ControlId::kPicture5), &r);
+    ::MapWindowPoints(HWND_DESKTOP, win_.form3(), reinterpret_cast<POINT*>(&r), 2);
+    EXPECT_EQ(r.left, *TwipsToPixels(c.twips, win_.dpiX())) << c.twips;
+    if (win_.dpiX() == 96) {
       EXPECT_EQ(r.left, c.pixelsAt96) << c.twips;
     }
   }
@@ -138,29 +174,22 @@ TEST_F(ToolkitTest, Label1KeepsItsWidthAndItsCaptionWhileHidden) {
   EXPECT_EQ(Value(ControlId::kLabel1, Dimension::kWidth), width);
   // The height follows the wrapped caption.
   EXPECT_GT(Value(ControlId::kLabel1, Dimension::kHeight), kForm3Definition.label1.height);
-  EXPECT_FALSE(::IsWindowVisible(tk_.window(ControlId::kLabel1)));
+  EXPECT_FALSE(::IsWindowVisible(win_.window(ControlId::kLabel1)));
   EXPECT_FALSE(tk_.Caption(ControlId::kPicture1).ok());
 }
 
-// The same contract as the Linux desktop's toolkit (tests/qt/toolkit_test.cpp):
-// load while loaded is the same window, unload closes at once, and load after
-// unload makes the window afresh from its definition.
-TEST_F(ToolkitTest, UnloadClosesTheWindowAndLoadMakesItAgain) {
-  const HWND form = tk_.form3();
-  ASSERT_TRUE(tk_.SetCaption(ControlId::kLabel1, u"C:\\classeur.xls").ok());
+// Unloading destroys the window and its controls at once (the refusals that
+// follow are the contract's).
+TEST_F(ToolkitTest, UnloadDestroysTheWindowAtOnce) {
+  const HWND form = win_.form3();
+  const HWND label = win_.window(ControlId::kLabel1);
   ASSERT_TRUE(tk_.UnloadWindow().ok());
   EXPECT_FALSE(::IsWindow(form));
-  EXPECT_EQ(tk_.form3(), nullptr);
-  EXPECT_EQ(tk_.Get(ControlId::kPicture2, Dimension::kWidth).status(), Status(code::kEmptyReference));
-  EXPECT_TRUE(tk_.UnloadWindow().ok());  // unloading an unloaded window is harmless
+  EXPECT_FALSE(::IsWindow(label));
+  EXPECT_FALSE(win_.exists());
   ASSERT_TRUE(tk_.LoadWindow().ok());
-  ASSERT_NE(tk_.form3(), nullptr);
-  EXPECT_FALSE(::IsWindowVisible(tk_.form3()));
-  EXPECT_EQ(*tk_.Caption(ControlId::kLabel1), u"");
-  EXPECT_EQ(Value(ControlId::kLabel1, Dimension::kHeight), Applied(360, tk_.dpiY()));
-  const HWND again = tk_.form3();
-  ASSERT_TRUE(tk_.LoadWindow().ok());  // already loaded: the same window
-  EXPECT_EQ(tk_.form3(), again);
+  EXPECT_TRUE(::IsWindow(win_.form3()));
+  EXPECT_FALSE(::IsWindowVisible(win_.form3()));
 }
 
 HCURSOR cursorDuringBox = nullptr;
@@ -179,12 +208,12 @@ TEST_F(ToolkitTest, BusyCursorLastsUntilTheMessageBoxOrTheUnload) {
     ::SendMessageW(hwnd, WM_SETCURSOR, reinterpret_cast<WPARAM>(hwnd), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
     return ::GetCursor();
   };
-  EXPECT_EQ(cursorOver(tk_.form3()), arrow);
+  EXPECT_EQ(cursorOver(win_.form3()), arrow);
 
   tk_.ShowBusy();
   EXPECT_EQ(::GetCursor(), wait);
-  EXPECT_EQ(cursorOver(tk_.form3()), wait);
-  EXPECT_EQ(cursorOver(tk_.window(ControlId::kPicture5)), wait);
+  EXPECT_EQ(cursorOver(win_.form3()), wait);
+  EXPECT_EQ(cursorOver(win_.window(ControlId::kPicture5)), wait);
 
   std::thread user([&] {
     const HWND box = WaitForWindow(DialogTitled(L"telvo"));
@@ -198,22 +227,25 @@ TEST_F(ToolkitTest, BusyCursorLastsUntilTheMessageBoxOrTheUnload) {
   ASSERT_TRUE(tk_.MessageBox(u"Fichier absent", kOkOnly, u"telvo").ok());
   user.join();
   ::KillTimer(nullptr, timer);
-  EXPECT_FALSE(tk_.busy());
+  EXPECT_FALSE(win_.busy());
   EXPECT_EQ(cursorDuringBox, arrow);
-  EXPECT_EQ(cursorOver(tk_.form3()), arrow);
+  EXPECT_EQ(cursorOver(win_.form3()), arrow);
 
   tk_.ShowBusy();
-  ASSERT_TRUE(tk_.busy());
+  ASSERT_TRUE(win_.busy());
   ASSERT_TRUE(tk_.UnloadWindow().ok());
-  EXPECT_FALSE(tk_.busy());
+  EXPECT_FALSE(win_.busy());
   EXPECT_EQ(::GetCursor(), arrow);
 }
 
 TEST_F(ToolkitTest, TheMessageBoxHasThePromptTheTitleAndOneOkButton) {
   const std::wstring prompt(text::kFileAbsent.begin(), text::kFileAbsent.end());
+  const HWND form = win_.form3();
   std::thread user([&] {
     const HWND box = WaitForWindow(DialogTitled(L"telvo"));
     ASSERT_NE(box, nullptr);
+    // Owned by Form3, which is loaded (hidden or not).
+    EXPECT_EQ(::GetWindow(box, GW_OWNER), form);
     const std::vector<std::wstring> texts = ChildTexts(box);
     EXPECT_NE(std::find(texts.begin(), texts.end(), prompt), texts.end());
     EXPECT_NE(::GetDlgItem(box, IDOK), nullptr);

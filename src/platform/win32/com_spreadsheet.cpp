@@ -6,7 +6,7 @@
 #include <string_view>
 #include <utility>
 
-#include "support/diagnostics.h"
+#include "platform/win32/system_error.h"
 
 namespace spc::win32 {
 
@@ -34,13 +34,6 @@ HRESULT CallSlot(IUnknown* object, std::size_t slot, Args... args) {
 #if defined(__i386__)
 static_assert(sizeof(VARIANT) == 16, "a 32-bit VARIANT is 16 bytes, each one pushed whole for Open");
 #endif
-
-// The call's status; a failure is reported (SPC_LAUNCHER_DEBUG) under the
-// member's name.
-Status FromHresult(HRESULT hr, std::string_view call) {
-  const Status status(static_cast<std::int32_t>(hr));
-  return status.ok() ? status : ReportFailure(call, status);
-}
 
 // A VARIANT that owns what it holds.
 class OwnedVariant {

@@ -1,15 +1,11 @@
 #include "platform/win32/dir_search.h"
 
 #include "platform/toolkit.h"
+#include "platform/win32/system_error.h"
 #include "platform/win32/wide.h"
 #include "platform/win32/windows_api.h"
 
 namespace spc::win32 {
-
-Status FromWin32Error(unsigned long error) {
-  if (error == ERROR_SUCCESS) return Status(code::kFail);
-  return Status(static_cast<std::int32_t>(HRESULT_FROM_WIN32(error)));
-}
 
 namespace {
 

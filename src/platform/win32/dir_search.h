@@ -21,7 +21,4 @@ Expected<std::u16string> DirectorySearch(const std::u16string& path, std::int32_
 // -1, 0 or 1 as `left` sorts before, equal to or after `right`.
 Expected<std::int32_t> TextCompare(const std::u16string& left, const std::u16string& right);
 
-// A Win32 error code as a status (HRESULT_FROM_WIN32).
-Status FromWin32Error(unsigned long error);
-
 }  // namespace spc::win32

@@ -31,9 +31,7 @@ Expected<Variant> Win32OpenDialog::GetProperty(DispId id) { return properties_.G
 
 Status Win32OpenDialog::Invoke(DispId id) {
   if (id != dispid::kShowOpen) return Status(code::kMemberNotFound);
-  SPC_TRY(ShowOpen());
-  if (!properties_.fileName().empty() && closedWithName_) closedWithName_(context_);
-  return kOk;
+  return ShowOpen();
 }
 
 Status Win32OpenDialog::ShowOpen() {
@@ -45,7 +43,7 @@ Status Win32OpenDialog::ShowOpen() {
 
   OPENFILENAMEW ofn{};
   ofn.lStructSize = sizeof ofn;
-  ofn.hwndOwner = owner_ ? owner_(context_) : nullptr;
+  ofn.hwndOwner = owner_ ? owner_() : nullptr;
   ofn.lpstrFilter = properties_.filter().empty() ? nullptr : filter.c_str();
   ofn.nFilterIndex = 0;
   ofn.lpstrFile = file.data();

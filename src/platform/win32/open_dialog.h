@@ -5,7 +5,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <utility>
 
 #include "platform/open_dialog.h"
 #include "platform/win32/windows_api.h"
@@ -18,13 +20,9 @@ std::wstring FilterPairs(const std::u16string& filter);
 
 class Win32OpenDialog : public OpenDialog {
  public:
-  // `owner` gives the window the dialog stands over at the moment it opens.
-  // `closedWithName`, when given, is called as the dialog closes with a file
-  // name, the moment the launch begins.
-  using OwnerFunction = HWND (*)(void* context);
-  using ClosedFunction = void (*)(void* context);
-  Win32OpenDialog(OwnerFunction owner, void* context, ClosedFunction closedWithName = nullptr)
-      : owner_(owner), context_(context), closedWithName_(closedWithName) {}
+  // `owner` gives the window the dialog stands over at the moment it opens
+  // (none once the window is gone).
+  explicit Win32OpenDialog(std::function<HWND()> owner) : owner_(std::move(owner)) {}
 
   Status PutProperty(DispId id, const Variant& value) override;
   Expected<Variant> GetProperty(DispId id) override;
@@ -33,9 +31,7 @@ class Win32OpenDialog : public OpenDialog {
  private:
   Status ShowOpen();
 
-  OwnerFunction owner_;
-  void* context_;
-  ClosedFunction closedWithName_;
+  std::function<HWND()> owner_;
   OpenDialogProperties properties_;
 };
 

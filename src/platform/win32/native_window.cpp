@@ -1,13 +1,11 @@
-#include "platform/win32/toolkit.h"
+#include "platform/win32/native_window.h"
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
-#include "launcher/form3_definition.h"
-#include "launcher/twips.h"
-#include "platform/win32/dir_search.h"
 #include "platform/win32/resource_ids.h"
+#include "platform/win32/system_error.h"
 #include "platform/win32/wide.h"
 
 namespace spc::win32 {
@@ -20,7 +18,7 @@ Status LastError() { return FromWin32Error(::GetLastError()); }
 
 }  // namespace
 
-Win32Toolkit::Win32Toolkit(HINSTANCE instance) : instance_(instance) {
+Win32NativeWindow::Win32NativeWindow(HINSTANCE instance) : instance_(instance) {
   if (HDC screen = ::GetDC(nullptr)) {
     const int dpiX = ::GetDeviceCaps(screen, LOGPIXELSX);
     const int dpiY = ::GetDeviceCaps(screen, LOGPIXELSY);
@@ -30,14 +28,13 @@ Win32Toolkit::Win32Toolkit(HINSTANCE instance) : instance_(instance) {
   }
 }
 
-Win32Toolkit::~Win32Toolkit() {
+Win32NativeWindow::~Win32NativeWindow() {
   // The windows go first; the GDI objects they used are released after.
   if (form_) ::DestroyWindow(form_);
   if (owner_) ::DestroyWindow(owner_);
 }
 
-Status Win32Toolkit::RegisterClasses() {
-  const Form3Definition& def = kForm3Definition;
+Status Win32NativeWindow::RegisterClasses(const Form3Definition& def) {
   if (!formBrush_) formBrush_.reset(::CreateSolidBrush(ToColorRef(def.window.backColor.value)));
   if (!labelBrush_) labelBrush_.reset(::CreateSolidBrush(ToColorRef(def.label1.backColor.value)));
   if (!iconBig_) {
@@ -84,10 +81,9 @@ Status Win32Toolkit::RegisterClasses() {
   return kOk;
 }
 
-Status Win32Toolkit::CreateForm3() {
-  if (form_) return kOk;
-  SPC_TRY(RegisterClasses());
-  const Form3Definition& def = kForm3Definition;
+Status Win32NativeWindow::Create(const Form3Definition& def, const PixelLayout& layout) {
+  definition_ = &def;
+  SPC_TRY(RegisterClasses(def));
 
   // The hidden owner keeps Form3 off the taskbar: an owned window gets no
   // taskbar button.
@@ -99,10 +95,9 @@ Status Win32Toolkit::CreateForm3() {
 
   // No frame, caption, system menu, minimise or maximise box. The system
   // places the window (at 0, 0 for a popup); Load moves it before showing it.
-  SPC_TRY_ASSIGN(const int width, TwipsToPixels(def.window.clientWidth, dpiX_));
-  SPC_TRY_ASSIGN(const int height, TwipsToPixels(def.window.clientHeight, dpiY_));
+  const PixelRect& client = layout[Index(ControlId::kForm3)];
   form_ = ::CreateWindowExW(0, kForm3Class, Wide(def.window.caption).c_str(), WS_POPUP | WS_CLIPCHILDREN, CW_USEDEFAULT,
-                            CW_USEDEFAULT, width, height, owner_, nullptr, instance_, this);
+                            CW_USEDEFAULT, client.width, client.height, owner_, nullptr, instance_, this);
   if (!form_) return LastError();
   ::SendMessageW(form_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(iconBig_.get()));
   ::SendMessageW(form_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(iconSmall_.get()));
@@ -116,25 +111,19 @@ Status Win32Toolkit::CreateForm3() {
     box.systemColor = p.backColor.kind == Color::Kind::kSystem ? static_cast<int>(p.backColor.value) : -1;
     box.backColor = ToColorRef(p.backColor.value);
     box.tabIndex = p.tabIndex;
-    SPC_TRY_ASSIGN(const int x, TwipsToPixels(p.left, dpiX_));
-    SPC_TRY_ASSIGN(const int y, TwipsToPixels(p.top, dpiY_));
-    SPC_TRY_ASSIGN(const int w, TwipsToPixels(p.width, dpiX_));
-    SPC_TRY_ASSIGN(const int h, TwipsToPixels(p.height, dpiY_));
+    const PixelRect& r = layout[Index(p.id)];
     pictureWindows_[index] = ::CreateWindowExW(
-        0, kPictureBoxClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_TABSTOP, x, y, w, h, form_,
-        reinterpret_cast<HMENU>(static_cast<INT_PTR>(kControlIdBase + p.tabIndex)), instance_, &box);
+        0, kPictureBoxClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_TABSTOP, r.left, r.top, r.width,
+        r.height, form_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kControlIdBase + p.tabIndex)), instance_, &box);
     if (!pictureWindows_[index]) return LastError();
   }
 
   // Label1: a static control whose caption never shows.
   const LabelDefinition& l = def.label1;
-  SPC_TRY_ASSIGN(const int lx, TwipsToPixels(l.left, dpiX_));
-  SPC_TRY_ASSIGN(const int ly, TwipsToPixels(l.top, dpiY_));
-  SPC_TRY_ASSIGN(const int lw, TwipsToPixels(l.width, dpiX_));
-  SPC_TRY_ASSIGN(const int lh, TwipsToPixels(l.height, dpiY_));
-  label_ = ::CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | SS_LEFT | SS_NOPREFIX, lx, ly,
-                             lw, lh, form_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kControlIdBase + l.tabIndex)),
-                             instance_, nullptr);
+  const PixelRect& lr = layout[Index(l.id)];
+  label_ = ::CreateWindowExW(
+      0, L"STATIC", L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | SS_LEFT | SS_NOPREFIX, lr.left, lr.top, lr.width,
+      lr.height, form_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kControlIdBase + l.tabIndex)), instance_, nullptr);
   if (!label_) return LastError();
   if (!labelFont_) {
     const int points10 = static_cast<int>(std::lround(l.font.points * 10));
@@ -155,79 +144,42 @@ Status Win32Toolkit::CreateForm3() {
   return kOk;
 }
 
-HWND Win32Toolkit::window(ControlId control) const {
+HWND Win32NativeWindow::window(ControlId control) const {
   if (control == ControlId::kLabel1) return label_;
   const int index = PictureIndex(control);
   return index < 0 ? nullptr : pictureWindows_[index];
 }
 
-HWND Win32Toolkit::Target(ControlId control) const { return control == ControlId::kForm3 ? form_ : window(control); }
+HWND Win32NativeWindow::Target(ControlId control) const {
+  return control == ControlId::kForm3 ? form_ : window(control);
+}
 
 // The primary monitor: Windows puts its top-left corner at 0, 0 of the
 // virtual screen, so window positions in screen coordinates are measured from
 // it as they are.
-Expected<float> Win32Toolkit::ScreenWidth() { return PixelsToTwips(::GetSystemMetrics(SM_CXSCREEN), dpiX_); }
+Expected<ScreenMetrics> Win32NativeWindow::PrimaryScreen() {
+  return ScreenMetrics{::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN), dpiX_, dpiY_};
+}
 
-Expected<float> Win32Toolkit::ScreenHeight() { return PixelsToTwips(::GetSystemMetrics(SM_CYSCREEN), dpiY_); }
-
-Expected<float> Win32Toolkit::Get(ControlId control, Dimension dimension) {
+Expected<PixelRect> Win32NativeWindow::Rect(ControlId control) {
   const HWND hwnd = Target(control);
-  if (!hwnd) return Status(code::kEmptyReference);
   RECT r{};
   if (!::GetWindowRect(hwnd, &r)) return LastError();
   // A control's position is measured in its window's client area.
   if (control != ControlId::kForm3) ::MapWindowPoints(HWND_DESKTOP, form_, reinterpret_cast<POINT*>(&r), 2);
-  switch (dimension) {
-    case Dimension::kWidth:
-      return PixelsToTwips(r.right - r.left, dpiX_);
-    case Dimension::kHeight:
-      return PixelsToTwips(r.bottom - r.top, dpiY_);
-    case Dimension::kLeft:
-      return PixelsToTwips(r.left, dpiX_);
-    case Dimension::kTop:
-      return PixelsToTwips(r.top, dpiY_);
-  }
-  return Status(code::kInvalidArgument);
+  return PixelRect{r.left, r.top, r.right - r.left, r.bottom - r.top};
 }
 
-Status Win32Toolkit::Set(ControlId control, Dimension dimension, float twips) {
-  const HWND hwnd = Target(control);
-  if (!hwnd) return Status(code::kEmptyReference);
-  RECT r{};
-  if (!::GetWindowRect(hwnd, &r)) return LastError();
-  if (control != ControlId::kForm3) ::MapWindowPoints(HWND_DESKTOP, form_, reinterpret_cast<POINT*>(&r), 2);
-  const bool horizontal = dimension == Dimension::kWidth || dimension == Dimension::kLeft;
-  SPC_TRY_ASSIGN(const int pixels, TwipsToPixels(twips, horizontal ? dpiX_ : dpiY_));
-  int x = r.left, y = r.top, w = r.right - r.left, h = r.bottom - r.top;
-  UINT flags = SWP_NOZORDER | SWP_NOACTIVATE;
-  switch (dimension) {
-    case Dimension::kWidth:
-      w = pixels;
-      flags |= SWP_NOMOVE;
-      break;
-    case Dimension::kHeight:
-      h = pixels;
-      flags |= SWP_NOMOVE;
-      break;
-    case Dimension::kLeft:
-      x = pixels;
-      flags |= SWP_NOSIZE;
-      break;
-    case Dimension::kTop:
-      y = pixels;
-      flags |= SWP_NOSIZE;
-      break;
+Status Win32NativeWindow::SetRect(ControlId control, const PixelRect& rect) {
+  if (!::SetWindowPos(Target(control), nullptr, rect.left, rect.top, rect.width, rect.height,
+                      SWP_NOZORDER | SWP_NOACTIVATE)) {
+    return LastError();
   }
-  if ((dimension == Dimension::kWidth || dimension == Dimension::kHeight) && pixels < 0) {
-    return Status(code::kInvalidArgument);
-  }
-  if (!::SetWindowPos(hwnd, nullptr, x, y, w, h, flags)) return LastError();
   return kOk;
 }
 
-Status Win32Toolkit::SetVisible(ControlId control, bool visible) {
+Status Win32NativeWindow::SetVisible(ControlId control, bool visible) {
   const HWND hwnd = Target(control);
-  if (!hwnd) return Status(code::kEmptyReference);
   if (control != ControlId::kForm3) {
     ::ShowWindow(hwnd, visible ? SW_SHOWNA : SW_HIDE);
     return kOk;
@@ -243,10 +195,8 @@ Status Win32Toolkit::SetVisible(ControlId control, bool visible) {
   return kOk;
 }
 
-Expected<std::u16string> Win32Toolkit::Caption(ControlId control) {
-  if (control != ControlId::kForm3 && control != ControlId::kLabel1) return Status(code::kInvalidArgument);
+Expected<std::u16string> Win32NativeWindow::Text(ControlId control) {
   const HWND hwnd = Target(control);
-  if (!hwnd) return Status(code::kEmptyReference);
   const int length = ::GetWindowTextLengthW(hwnd);
   std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
   const int copied = ::GetWindowTextW(hwnd, text.data(), length + 1);
@@ -254,93 +204,57 @@ Expected<std::u16string> Win32Toolkit::Caption(ControlId control) {
   return Utf16(text);
 }
 
-Status Win32Toolkit::SetCaption(ControlId control, const std::u16string& caption) {
-  if (control != ControlId::kForm3 && control != ControlId::kLabel1) return Status(code::kInvalidArgument);
-  const HWND hwnd = Target(control);
-  if (!hwnd) return Status(code::kEmptyReference);
-  if (!::SetWindowTextW(hwnd, Wide(caption).c_str())) return LastError();
-  return control == ControlId::kLabel1 ? ResizeLabelToCaption() : kOk;
+Status Win32NativeWindow::SetText(ControlId control, const std::u16string& text) {
+  if (!::SetWindowTextW(Target(control), Wide(text).c_str())) return LastError();
+  return kOk;
 }
 
-// AutoSize with WordWrap: the label keeps its width and takes the height of
-// its caption wrapped at word breaks to that width.
-Status Win32Toolkit::ResizeLabelToCaption() {
-  RECT bounds{};
-  if (!::GetClientRect(label_, &bounds)) return LastError();
-  const int length = ::GetWindowTextLengthW(label_);
+Expected<int> Win32NativeWindow::WrappedTextHeight(ControlId control, int width) {
+  const HWND hwnd = Target(control);
+  const int length = ::GetWindowTextLengthW(hwnd);
   std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
-  text.resize(static_cast<std::size_t>(std::max(::GetWindowTextW(label_, text.data(), length + 1), 0)));
-  HDC dc = ::GetDC(label_);
+  text.resize(static_cast<std::size_t>(std::max(::GetWindowTextW(hwnd, text.data(), length + 1), 0)));
+  HDC dc = ::GetDC(hwnd);
   if (!dc) return LastError();
   const HGDIOBJ old = ::SelectObject(dc, labelFont_.get());
   TEXTMETRICW metrics{};
   ::GetTextMetricsW(dc, &metrics);
-  RECT r{0, 0, bounds.right, 0};
+  RECT r{0, 0, width, 0};
   ::DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r,
               DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS);
   ::SelectObject(dc, old);
-  ::ReleaseDC(label_, dc);
-  const int height = std::max<int>(r.bottom - r.top, metrics.tmHeight);
-  RECT w{};
-  ::GetWindowRect(label_, &w);
-  if (!::SetWindowPos(label_, nullptr, 0, 0, w.right - w.left, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE)) {
-    return LastError();
-  }
-  return kOk;
+  ::ReleaseDC(hwnd, dc);
+  return std::max<int>(r.bottom - r.top, metrics.tmHeight);
 }
 
-Status Win32Toolkit::LoadWindow() { return form_ ? kOk : CreateForm3(); }
-
-Status Win32Toolkit::UnloadWindow() {
-  ClearBusy();
+Status Win32NativeWindow::Destroy() {
   if (!form_) return kOk;
-  const HWND form = form_;
-  if (!::DestroyWindow(form)) return LastError();
+  if (!::DestroyWindow(form_)) return LastError();
   return kOk;
 }
 
-Expected<std::int32_t> Win32Toolkit::MessageBox(const std::u16string& prompt, std::int32_t buttons,
-                                                const std::u16string& title) {
-  // The wait is over: the message box and the window under it show the
-  // normal cursor.
-  ClearBusy();
-  const int pressed = ::MessageBoxW(form_, Wide(prompt).c_str(), Wide(title).c_str(), static_cast<UINT>(buttons));
+Expected<std::int32_t> Win32NativeWindow::MessageBox(const std::u16string& prompt, std::int32_t style,
+                                                     const std::u16string& title) {
+  const int pressed = ::MessageBoxW(form_, Wide(prompt).c_str(), Wide(title).c_str(), static_cast<UINT>(style));
   if (pressed == 0) return LastError();
   return pressed;
 }
 
-Expected<std::u16string> Win32Toolkit::DirectorySearch(const std::u16string& path, std::int32_t attributes) {
-  return win32::DirectorySearch(path, attributes);
-}
-
-Expected<std::int32_t> Win32Toolkit::TextCompare(const std::u16string& left, const std::u16string& right) {
-  return win32::TextCompare(left, right);
-}
-
-bool Win32Toolkit::ExactEqual(const std::u16string& left, const std::u16string& right) { return left == right; }
-
-void Win32Toolkit::ShowBusy() {
-  if (busy_ || !form_) return;
-  busy_ = true;
+void Win32NativeWindow::SetBusy(bool busy) {
+  busy_ = busy;
   // At once, under the mouse; the window and its pictures keep it when the
   // system asks them for their cursor (WM_SETCURSOR), while the launch
   // blocks the message loop.
-  ::SetCursor(::LoadCursorW(nullptr, MAKEINTRESOURCEW(32514)));  // IDC_WAIT
+  ::SetCursor(::LoadCursorW(nullptr, MAKEINTRESOURCEW(busy ? 32514 : 32512)));  // IDC_WAIT, IDC_ARROW
 }
 
-void Win32Toolkit::ClearBusy() {
-  if (!busy_) return;
-  busy_ = false;
-  ::SetCursor(::LoadCursorW(nullptr, MAKEINTRESOURCEW(32512)));  // IDC_ARROW
-}
-
-bool Win32Toolkit::SetBusyCursor(LPARAM hitTest) const {
+bool Win32NativeWindow::SetBusyCursor(LPARAM hitTest) const {
   if (!busy_ || LOWORD(hitTest) != HTCLIENT) return false;
   ::SetCursor(::LoadCursorW(nullptr, MAKEINTRESOURCEW(32514)));  // IDC_WAIT
   return true;
 }
 
-void Win32Toolkit::FocusNextPicture(HWND from, bool backwards) {
+void Win32NativeWindow::FocusNextPicture(HWND from, bool backwards) {
   // The tab order: Label1 (which never takes the focus), Picture1 to Picture5.
   std::vector<const PictureBox*> order;
   for (const PictureBox& p : pictures_) order.push_back(&p);
@@ -354,17 +268,17 @@ void Win32Toolkit::FocusNextPicture(HWND from, bool backwards) {
   ::SetFocus(pictureWindows_[index]);
 }
 
-LRESULT CALLBACK Win32Toolkit::FormProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+LRESULT CALLBACK Win32NativeWindow::FormProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
   if (message == WM_NCCREATE) {
     const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lparam);
     ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
   }
-  auto* self = reinterpret_cast<Win32Toolkit*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  auto* self = reinterpret_cast<Win32NativeWindow*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
   if (self) {
     switch (message) {
       case WM_CTLCOLORSTATIC:
-        if (reinterpret_cast<HWND>(lparam) == self->label_) {
-          const LabelDefinition& l = kForm3Definition.label1;
+        if (reinterpret_cast<HWND>(lparam) == self->label_ && self->definition_ != nullptr) {
+          const LabelDefinition& l = self->definition_->label1;
           const auto dc = reinterpret_cast<HDC>(wparam);
           ::SetTextColor(dc, ToColorRef(l.foreColor.value));
           ::SetBkColor(dc, ToColorRef(l.backColor.value));
