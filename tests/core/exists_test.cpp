@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "core/recording_platform.h"
 #ifdef _WIN32
@@ -11,6 +12,8 @@
 #include "platform/win32/windows_api.h"
 #include "support/utf.h"
 #else
+#include <unistd.h>
+
 #include "platform/posix/dir_search.h"
 #endif
 
@@ -130,6 +133,55 @@ TEST(DirectorySearch, ReturnsTheNameOfTheFirstMatchInNameOrder) {
   fs::remove_all(folder);
   ASSERT_TRUE(found.ok());
   EXPECT_EQ(*found, u"a.xls");
+}
+
+// Each path is asked once naming a file (the entry is looked at) and once
+// with a wildcard (its folder is listed).
+TEST(DirectorySearch, AbsenceIsNoMatchAndARefusalCarriesTheSystemsError) {
+  std::string pattern = (fs::temp_directory_path() / "dir-search-refused-XXXXXX").string();
+  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+  const fs::path folder = pattern;
+  std::ofstream(folder / "classeur.xls") << "x";
+  fs::create_directory(folder / "fermé");
+  fs::permissions(folder / "fermé", fs::perms::none);
+  fs::create_symlink("boucle", folder / "boucle");
+  const std::string tooLong(300, 'a');
+  std::string deep;  // short names, a path longer than the system takes
+  while (deep.size() <= 4096) deep += "d/";
+
+  struct Case {
+    std::string path;       // under the folder
+    std::int32_t expected;  // kOk: no match, empty text
+    bool checksPermission;  // the superuser passes every permission check
+  };
+  const bool superuser = ::geteuid() == 0;
+  for (const Case& c : std::vector<Case>{
+           {"absent/classeur.xls", code::kOk, false},
+           {"absent/*.xls", code::kOk, false},
+           {"classeur.xls/x.xls", code::kOk, false},
+           {"classeur.xls/*.xls", code::kOk, false},
+           {tooLong + ".xls", static_cast<std::int32_t>(0x800700CE), false},
+           {tooLong + "/*.xls", static_cast<std::int32_t>(0x800700CE), false},
+           {deep + "x.xls", static_cast<std::int32_t>(0x800700CE), false},
+           {deep + "*.xls", static_cast<std::int32_t>(0x800700CE), false},
+           {"boucle/x.xls", static_cast<std::int32_t>(0x80070781), false},
+           {"boucle/*.xls", static_cast<std::int32_t>(0x80070781), false},
+           {"fermé/x.xls", static_cast<std::int32_t>(0x80070005), true},
+           {"fermé/*.xls", static_cast<std::int32_t>(0x80070005), true},
+       }) {
+    if (c.checksPermission && superuser) continue;
+    const Expected<std::u16string> found = posix::DirectorySearch(FromUtf8((folder / c.path).string()), 0);
+    EXPECT_EQ(found.status().code(), c.expected) << c.path.substr(0, 80);
+    if (found.ok()) {
+      EXPECT_EQ(*found, u"") << c.path.substr(0, 80);
+    }
+  }
+  const std::u16string nul = FromUtf8((folder / "classeur.xls").string()) + u'\0' + u"x";
+  for (const std::u16string& path : {nul, std::u16string()}) {
+    EXPECT_EQ(posix::DirectorySearch(path, 0).status(), Status(code::kBadFileName));
+  }
+  fs::permissions(folder / "fermé", fs::perms::owner_all);
+  fs::remove_all(folder);
 }
 #endif
 

@@ -1,5 +1,7 @@
 #include "platform/libreoffice/macro_lookup.h"
 
+#include <rtl/ustring.h>
+
 #include <com/sun/star/beans/XPropertySet.hpp>
 #include <com/sun/star/container/XNameAccess.hpp>
 #include <com/sun/star/document/XEmbeddedScripts.hpp>
@@ -21,38 +23,38 @@ using uno::UNO_QUERY;
 
 namespace {
 
-std::u16string Lower(std::u16string text) {
-  for (char16_t& c : text) {
-    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
-  }
-  return text;
+// Whether `text` begins with `prefix`, letters compared as Basic compares its
+// keywords and identifiers: ASCII case ignored, any other character as is.
+bool StartsWithIgnoringCase(std::u16string_view text, std::u16string_view prefix) {
+  const auto units = [](std::u16string_view s) { return reinterpret_cast<const sal_Unicode*>(s.data()); };
+  const auto length = static_cast<sal_Int32>(prefix.size());
+  return text.size() >= prefix.size() &&
+         rtl_ustr_compareIgnoreAsciiCase_WithLength(units(text), length, units(prefix), length) == 0;
 }
 
 }  // namespace
 
 bool DeclaresSub(std::u16string_view source, std::u16string_view name) {
-  const std::u16string lowered = Lower(std::u16string(source));
-  const std::u16string wanted = Lower(std::u16string(name));
   std::size_t start = 0;
-  while (start <= lowered.size()) {
-    std::size_t end = lowered.find_first_of(u"\r\n", start);
-    if (end == std::u16string::npos) end = lowered.size();
-    std::u16string_view line(lowered.data() + start, end - start);
+  while (start <= source.size()) {
+    std::size_t end = source.find_first_of(u"\r\n", start);
+    if (end == std::u16string_view::npos) end = source.size();
+    std::u16string_view line = source.substr(start, end - start);
     auto skip_blanks = [&line] {
       while (!line.empty() && (line.front() == u' ' || line.front() == u'\t')) line.remove_prefix(1);
     };
     skip_blanks();
     for (std::u16string_view prefix : {u"public ", u"private ", u"static "}) {
-      if (line.substr(0, prefix.size()) == prefix) {
+      if (StartsWithIgnoringCase(line, prefix)) {
         line.remove_prefix(prefix.size());
         skip_blanks();
       }
     }
-    if (line.substr(0, 4) == u"sub " || line.substr(0, 4) == u"sub\t") {
+    if (StartsWithIgnoringCase(line, u"sub ") || StartsWithIgnoringCase(line, u"sub\t")) {
       line.remove_prefix(4);
       skip_blanks();
-      if (line.substr(0, wanted.size()) == wanted) {
-        line.remove_prefix(wanted.size());
+      if (StartsWithIgnoringCase(line, name)) {
+        line.remove_prefix(name.size());
         if (line.empty() || line.front() == u'(' || line.front() == u' ' || line.front() == u'\t' ||
             line.front() == u'\'') {
           return true;

@@ -25,6 +25,14 @@ std::vector<std::string> OfficeArguments(const std::string& pipeName) {
           "--nodefault"};
 }
 
+// Started with posix_spawnp rather than the office runtime's
+// osl_executeProcess, which gives none of what is needed here: its child
+// stays in the launcher's session and process group (no group of its own to
+// end with kill(-pid), and the terminal's signals reach it), keeps the
+// launcher's signal mask and its standard input and output (or pipes the
+// caller must drain, never /dev/null), and is reaped by a thread of the
+// runtime's own, so that PollChild and WaitChild could no longer learn how it
+// ended.
 Expected<pid_t> StartDetached(const std::string& program, const std::vector<std::string>& arguments) {
   std::vector<std::string> argv_storage;
   argv_storage.reserve(arguments.size() + 1);

@@ -4,6 +4,7 @@
 #include <gsf/gsf-infile.h>
 #include <gsf/gsf-input-stdio.h>
 #include <gsf/gsf-input.h>
+#include <gsf/gsf-utils.h>
 #include <rtl/digest.h>
 
 #include <cstring>
@@ -25,16 +26,12 @@ constexpr int kRecordsToScan = 16;
 template <class T>
 using GPtr = UniqueResource<T, g_object_unref>;
 
-std::uint16_t U16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
-std::uint32_t U32(const std::uint8_t* p) {
-  return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-         (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
-
 void AppendUtf16Le(std::vector<std::uint8_t>& out, std::u16string_view text) {
+  std::size_t at = out.size();
+  out.resize(at + 2 * text.size());
   for (const char16_t c : text) {
-    out.push_back(static_cast<std::uint8_t>(c & 0xFF));
-    out.push_back(static_cast<std::uint8_t>(c >> 8));
+    GSF_LE_SET_GUINT16(out.data() + at, c);
+    at += 2;
   }
 }
 
@@ -46,14 +43,14 @@ bool ReadExact(GsfInput* input, std::size_t size, std::uint8_t* out) {
 XlsEncryption ParseFilePass(const std::vector<std::uint8_t>& data) {
   XlsEncryption result;
   if (data.size() < 2) return result;
-  const std::uint16_t type = U16(data.data());
+  const std::uint16_t type = GSF_LE_GET_GUINT16(data.data());
   if (type == 0) {
     result.scheme = XlsEncryption::Scheme::kXor;
     return result;
   }
   if (type != 1 || data.size() < 6) return result;
-  const std::uint16_t major = U16(data.data() + 2);
-  const std::uint16_t minor = U16(data.data() + 4);
+  const std::uint16_t major = GSF_LE_GET_GUINT16(data.data() + 2);
+  const std::uint16_t minor = GSF_LE_GET_GUINT16(data.data() + 4);
   if (major == 1 && minor == 1) {
     // Office 97 RC4: salt, encrypted verifier, encrypted verifier hash.
     if (data.size() < 6 + 16) return result;
@@ -66,12 +63,12 @@ XlsEncryption ParseFilePass(const std::vector<std::uint8_t>& data) {
     // and salt.
     std::size_t at = 6;
     if (data.size() < at + 8) return result;
-    const std::uint32_t header_size = U32(data.data() + at + 4);
+    const std::uint32_t header_size = GSF_LE_GET_GUINT32(data.data() + at + 4);
     at += 8;
     if (header_size > data.size() - at) return result;
     at += header_size;
     if (data.size() < at + 4) return result;
-    const std::uint32_t salt_size = U32(data.data() + at);
+    const std::uint32_t salt_size = GSF_LE_GET_GUINT32(data.data() + at);
     at += 4;
     if (salt_size != 16 || data.size() < at + 16) return result;
     result.scheme = XlsEncryption::Scheme::kCryptoApi;
@@ -93,8 +90,8 @@ XlsEncryption ReadXlsEncryption(const std::string& path) {
   std::uint8_t header[4];
   for (int i = 0; i < kRecordsToScan; ++i) {
     if (!ReadExact(stream.get(), sizeof header, header)) break;
-    const std::uint16_t type = U16(header);
-    const std::uint16_t size = U16(header + 2);
+    const std::uint16_t type = GSF_LE_GET_GUINT16(header);
+    const std::uint16_t size = GSF_LE_GET_GUINT16(header + 2);
     if (i == 0 && type != kBof) break;
     std::vector<std::uint8_t> data(size);
     if (!ReadExact(stream.get(), size, data.data())) break;

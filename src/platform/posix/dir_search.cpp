@@ -5,11 +5,12 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <memory>
+#include <iterator>
 #include <optional>
 #include <vector>
 
 #include "platform/toolkit.h"
+#include "support/unique_resource.h"
 
 namespace spc::posix {
 
@@ -55,6 +56,32 @@ bool Matches(std::string_view name, const struct stat& entry, std::int32_t attri
 // a failure.
 bool IsAbsence(int error) { return error == ENOENT || error == ENOTDIR; }
 
+// The failure for a system error: the nearest Win32 error, as the HRESULT
+// the Windows search gives for it (FACILITY_WIN32).
+Status FromErrno(int error) {
+  struct Row {
+    int error;
+    std::uint32_t win32;
+  };
+  static constexpr Row kNearest[] = {
+      {EACCES, 5},          // ERROR_ACCESS_DENIED
+      {EPERM, 5},           // ERROR_ACCESS_DENIED
+      {ENAMETOOLONG, 206},  // ERROR_FILENAME_EXCED_RANGE
+      {ELOOP, 1921},        // ERROR_CANT_RESOLVE_FILENAME
+      {EIO, 31},            // ERROR_GEN_FAILURE
+      {ENOMEM, 8},          // ERROR_NOT_ENOUGH_MEMORY
+      {EMFILE, 4},          // ERROR_TOO_MANY_OPEN_FILES
+      {ENFILE, 4},          // ERROR_TOO_MANY_OPEN_FILES
+  };
+  constexpr std::uint32_t kInvalidName = 123;  // ERROR_INVALID_NAME
+  const auto row =
+      std::find_if(std::begin(kNearest), std::end(kNearest), [error](const Row& r) { return r.error == error; });
+  const std::uint32_t win32 = row != std::end(kNearest) ? row->win32 : kInvalidName;
+  return Status(static_cast<std::int32_t>(0x80070000u | win32));
+}
+
+using DirPtr = UniqueResource<DIR, ::closedir>;
+
 }  // namespace
 
 Expected<std::u16string> DirectorySearch(const std::u16string& path, std::int32_t attributes) {
@@ -70,18 +97,25 @@ Expected<std::u16string> DirectorySearch(const std::u16string& path, std::int32_
     struct stat entry = {};
     if (::stat(bytes.c_str(), &entry) != 0) {
       if (IsAbsence(errno)) return std::u16string();
-      return Status(code::kBadFileName);
+      return FromErrno(errno);
     }
     return Matches(last, entry, attributes) ? FromUtf8(last) : std::u16string();
   }
 
-  const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), ::closedir);
+  const DirPtr dir(::opendir(folder.c_str()));
   if (!dir) {
     if (IsAbsence(errno)) return std::u16string();
-    return Status(code::kBadFileName);
+    return FromErrno(errno);
   }
   std::vector<std::string> matches;
-  while (const dirent* e = ::readdir(dir.get())) {
+  for (;;) {
+    // readdir tells its end from a failure only by errno.
+    errno = 0;
+    const dirent* e = ::readdir(dir.get());
+    if (e == nullptr) {
+      if (errno != 0) return FromErrno(errno);
+      break;
+    }
     const std::string_view name = e->d_name;
     if (name == "." || name == ".." || !WildcardMatch(last, name)) continue;
     struct stat entry = {};
