@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <iterator>
 #include <optional>
 #include <vector>
@@ -57,7 +58,8 @@ bool Matches(std::string_view name, const struct stat& entry, std::int32_t attri
 bool IsAbsence(int error) { return error == ENOENT || error == ENOTDIR; }
 
 // The failure for a system error: the nearest Win32 error, as the HRESULT
-// the Windows search gives for it (FACILITY_WIN32).
+// the Windows search gives for it (FACILITY_WIN32), with the system's own
+// message.
 Status FromErrno(int error) {
   struct Row {
     int error;
@@ -77,7 +79,7 @@ Status FromErrno(int error) {
   const auto row =
       std::find_if(std::begin(kNearest), std::end(kNearest), [error](const Row& r) { return r.error == error; });
   const std::uint32_t win32 = row != std::end(kNearest) ? row->win32 : kInvalidName;
-  return Status(static_cast<std::int32_t>(0x80070000u | win32));
+  return Status(static_cast<std::int32_t>(0x80070000u | win32), "", std::strerror(error));
 }
 
 using DirPtr = UniqueResource<DIR, ::closedir>;

@@ -22,8 +22,9 @@ namespace spc::posix {
 // empty path, or one holding a NUL character, fails with kBadFileName before
 // the file system is asked, as on Windows; so does one holding an unpaired
 // surrogate, which no UTF-8 name can stand for. Anything else the file system
-// refuses fails with the system's own error, given as the nearest Win32
-// error in an HRESULT (0x80070000 | error), as the Windows search gives it:
+// refuses fails with the system's own error and its message (strerror),
+// given as the nearest Win32 error in an HRESULT (0x80070000 | error), as the
+// Windows search gives it:
 //   EACCES, EPERM    ERROR_ACCESS_DENIED          0x80070005
 //   ENAMETOOLONG     ERROR_FILENAME_EXCED_RANGE   0x800700CE
 //   ELOOP            ERROR_CANT_RESOLVE_FILENAME  0x80070781
