@@ -2,6 +2,8 @@
 // event raised once, and the run's end.
 #include "platform/program.h"
 
+#include <string>
+
 #include "launcher/form3.h"
 #include "launcher/window_model.h"
 
@@ -9,22 +11,32 @@ namespace spc {
 
 namespace {
 
-// The Open dialog as Form3 sees it: the platform's own, and, once the user
-// has closed it on a file name, the wait cursor over the window while the
-// launch begins.
+// The Open dialog as Form3 sees it: the platform's own, its failures named
+// after the member called, and, once the user has closed it on a file name,
+// the wait cursor over the window while the launch begins.
 class ChooserWithBusyCursor final : public OpenDialog {
  public:
   ChooserWithBusyCursor(OpenDialog& dialog, WindowModel& window) : dialog_(dialog), window_(window) {}
 
-  Status PutProperty(DispId id, const Variant& value) override { return dialog_.PutProperty(id, value); }
-  Expected<Variant> GetProperty(DispId id) override { return dialog_.GetProperty(id); }
+  Status PutProperty(DispId id, const Variant& value) override {
+    return dialog_.PutProperty(id, value).Named(Member("put", id));
+  }
+  Expected<Variant> GetProperty(DispId id) override {
+    Expected<Variant> value = dialog_.GetProperty(id);
+    if (!value) return value.status().Named(Member("get", id));
+    return value;
+  }
   Status Invoke(DispId id) override {
-    SPC_TRY(dialog_.Invoke(id));
+    SPC_TRY(dialog_.Invoke(id).Named(Member("call", id)));
     if (id == dispid::kShowOpen && ChoseAFile()) window_.ShowBusy();
     return kOk;
   }
 
  private:
+  static std::string Member(const char* verb, DispId id) {
+    return std::string("CommonDialog1.") + verb + " " + std::to_string(id);
+  }
+
   bool ChoseAFile() {
     const Expected<Variant> name = dialog_.GetProperty(dispid::kFileName);
     if (!name) return false;

@@ -8,7 +8,10 @@
 #include <cstdlib>
 #include <string>
 
+#include "core/memory_window.h"
+#include "core/recording_platform.h"
 #include "launcher/window_model.h"
+#include "platform/program.h"
 #include "support/resume.h"
 
 namespace spc {
@@ -90,6 +93,21 @@ TEST(DiagnosticsTest, TheWindowModelNamesTheCallAndKeepsThePlatformsMessage) {
             "spc-launcher: Dir failed: 0x80070005: Permission denied\n"
             "spc-launcher: MsgBox failed: 0x80070057: buttons 7\n"
             "spc-launcher: Label1.Caption failed: 0x80004003: the window is not loaded\n");
+}
+
+// The whole program: a failure of the Open dialog is named after its member.
+TEST(DiagnosticsTest, TheProgramNamesTheDialogsMembers) {
+  testing::Recorder recorder;
+  testing::MemoryWindow window;
+  testing::NothingFound system;
+  testing::RecordingOpenDialog dialog{recorder};
+  testing::RecordingSpreadsheet spreadsheet{recorder};
+  dialog.choice = u"";
+  recorder.FailOn("Dialog.Put 3", 1);
+  int status = -1;
+  const std::string written = Written("1", [&] { status = RunProgram({window, system, dialog, spreadsheet}); });
+  EXPECT_EQ(written, "spc-launcher: CommonDialog1.put 3 failed: 0x80004005\n");
+  EXPECT_EQ(status, 1);
 }
 
 }  // namespace

@@ -195,14 +195,16 @@ class LoAutomation : public OfficeAutomation {
 
   Expected<std::unique_ptr<SpreadsheetGlobal>> CreateGlobal() override {
     const TimedCall timed("creating the global object");
-    SPC_TRY_ASSIGN(std::shared_ptr<OfficeSession> session, office_.Connect());
-    return std::unique_ptr<SpreadsheetGlobal>(std::make_unique<LoGlobal>(std::move(session)));
+    Expected<std::shared_ptr<OfficeSession>> session = office_.Connect();
+    if (!session) return session.status().Named("creating the global object", "the office does not answer");
+    return std::unique_ptr<SpreadsheetGlobal>(std::make_unique<LoGlobal>(std::move(*session)));
   }
 
   Expected<std::unique_ptr<Application>> CreateApplication() override {
     const TimedCall timed("creating the application");
-    SPC_TRY_ASSIGN(std::shared_ptr<OfficeSession> session, office_.Connect());
-    return std::unique_ptr<Application>(std::make_unique<LoApplication>(std::move(session)));
+    Expected<std::shared_ptr<OfficeSession>> session = office_.Connect();
+    if (!session) return session.status().Named("creating the application", "the office does not answer");
+    return std::unique_ptr<Application>(std::make_unique<LoApplication>(std::move(*session)));
   }
 
  private:
