@@ -546,6 +546,20 @@ TEST(OfficeLeftBehind, TheOfficeStartedForNothingEndsAndTheUsersOwnStays) {
   fs::create_directories(books);
   fs::copy_file(Fixture("other-password.xls"), books / "other-password.xls");
   fs::copy_file(Fixture("unprotected.xls"), books / "user.xls");
+  // The offices' temporary files go to a folder of the test's, where what
+  // an office leaves is seen.
+  const fs::path temporary = own.dir.path() / "tmp";
+  fs::create_directories(temporary);
+  const std::string saved_tmpdir = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "";
+  SetEnv("TMPDIR", temporary.string());
+  auto officeTemporaryFolders = [&] {
+    std::vector<std::string> left;
+    for (const fs::directory_entry& entry : fs::directory_iterator(temporary)) {
+      const std::string name = entry.path().filename().string();
+      if (name.rfind("lu", 0) == 0) left.push_back(name);
+    }
+    return left;
+  };
 
   Options options;
   options.pipeName = "spc_test_left_" + std::to_string(::getpid());
@@ -569,6 +583,21 @@ TEST(OfficeLeftBehind, TheOfficeStartedForNothingEndsAndTheUsersOwnStays) {
     }
     EXPECT_EQ(ProcessesWithHome(own.home), std::vector<pid_t>{}) << "an office was left behind";
     EXPECT_EQ(CheckPipe(options.pipeName), PipeState::kAbsent) << "its pipe was left behind";
+    EXPECT_EQ(officeTemporaryFolders(), std::vector<std::string>{}) << "its temporary files were left behind";
+  }
+  {
+    // The user cancels while the office started ahead of the choice is still
+    // coming up: it is ended unasked.
+    SCOPED_TRACE("a cancel while the office starts");
+    {
+      const std::unique_ptr<OfficeAutomation> automation = MakeAutomation(options);
+      automation->Prepare();
+      const auto until = Clock::now() + 60s;
+      while (officeTemporaryFolders().empty() && Clock::now() < until) std::this_thread::sleep_for(20ms);
+      ASSERT_FALSE(officeTemporaryFolders().empty()) << "the office made no temporary folder";
+    }
+    EXPECT_EQ(ProcessesWithHome(own.home), std::vector<pid_t>{}) << "an office was left behind";
+    EXPECT_EQ(officeTemporaryFolders(), std::vector<std::string>{}) << "its temporary files were left behind";
   }
 
   // The user's office, with a workbook open, on a pipe of its own: the
@@ -592,7 +621,14 @@ TEST(OfficeLeftBehind, TheOfficeStartedForNothingEndsAndTheUsersOwnStays) {
     EXPECT_EQ(ProcessesWithHome(own.home), users_office);
     EXPECT_TRUE(OfficeProbe(user).Document(books / "user.xls").is()) << "the user's workbook was closed";
   }
+  // The user's office keeps its own.
+  EXPECT_FALSE(officeTemporaryFolders().empty());
   SetEnv("DISPLAY", saved_display);
+  if (saved_tmpdir.empty()) {
+    ::unsetenv("TMPDIR");
+  } else {
+    SetEnv("TMPDIR", saved_tmpdir);
+  }
 }
 
 // The office goes away under the launcher's connection (it crashes, its user

@@ -11,9 +11,11 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <string_view>
 #include <thread>
 
 extern char** environ;
@@ -154,6 +156,47 @@ std::vector<std::string> BoundPipeSockets(const std::vector<pid_t>& processes) {
   return sockets;
 }
 
+// Whether a process of that id runs (or exists under another user).
+bool ProcessExists(pid_t pid) { return ::kill(pid, 0) == 0 || errno == EPERM; }
+
+// Each office process keeps its temporary files in a folder of its own,
+// "lu" + its process id + a part of its own + ".tmp", in the temporary folder
+// of its environment (TMPDIR, else TMP, else /tmp). It removes the folder when
+// it closes, not when it is made to end: the folders of `ended` are removed
+// here, with what they hold. The part after the id may begin with a digit,
+// so a folder is taken for an ended process's only when no live process has
+// a longer run of its digits as its id.
+void RemoveTemporaryFolders(const std::set<pid_t>& ended) {
+  namespace fs = std::filesystem;
+  const char* root = std::getenv("TMPDIR");
+  if (root == nullptr || *root == '\0') root = std::getenv("TMP");
+  if (root == nullptr || *root == '\0') root = "/tmp";
+  std::error_code error;
+  std::vector<fs::path> folders;
+  for (fs::directory_iterator it(root, error), end; !error && it != end; it.increment(error)) {
+    const std::string name = it->path().filename().string();
+    if (name.size() < 7 || name.rfind("lu", 0) != 0 || !name.ends_with(".tmp")) continue;
+    const std::string_view rest = std::string_view(name).substr(2);
+    const std::string_view digits = rest.substr(0, rest.find_first_not_of("0123456789"));
+    for (const pid_t pid : ended) {
+      const std::string id = std::to_string(pid);
+      if (!digits.starts_with(id)) continue;
+      bool another = false;
+      for (std::size_t length = id.size() + 1; length <= digits.size() && length <= 9 && !another; ++length) {
+        const auto longer = static_cast<pid_t>(std::stol(std::string(digits.substr(0, length))));
+        another = ended.count(longer) == 0 && ProcessExists(longer);
+      }
+      struct stat status = {};
+      if (!another && ::lstat(it->path().c_str(), &status) == 0 && S_ISDIR(status.st_mode) &&
+          status.st_uid == ::getuid()) {
+        folders.push_back(it->path());
+      }
+      break;
+    }
+  }
+  for (const fs::path& folder : folders) fs::remove_all(folder, error);
+}
+
 }  // namespace
 
 void EndDetached(pid_t pid) {
@@ -162,14 +205,22 @@ void EndDetached(pid_t pid) {
   if (PollChild(pid) != ChildState::kRunning) return;
   // An office made to end leaves the sockets of its pipes behind: noted
   // now, removed once it is gone.
-  const std::vector<std::string> sockets = BoundPipeSockets(SessionProcesses(pid));
+  std::vector<pid_t> processes = SessionProcesses(pid);
+  const std::vector<std::string> sockets = BoundPipeSockets(processes);
+  std::set<pid_t> ended(processes.begin(), processes.end());
+  ended.insert(pid);
   ::kill(-pid, SIGTERM);
   if (!WaitChild(pid, std::chrono::seconds(3))) {
+    processes = SessionProcesses(pid);
+    ended.insert(processes.begin(), processes.end());
     ::kill(-pid, SIGKILL);
     (void)WaitChild(pid, std::chrono::seconds(3));
   }
   // The office's helpers may outlive the started process by a moment.
-  for (int i = 0; i < 150 && !SessionProcesses(pid).empty(); ++i) {
+  for (int i = 0; i < 150; ++i) {
+    processes = SessionProcesses(pid);
+    if (processes.empty()) break;
+    ended.insert(processes.begin(), processes.end());
     ::kill(-pid, SIGKILL);
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
@@ -179,6 +230,7 @@ void EndDetached(pid_t pid) {
       ::unlink(socket.c_str());
     }
   }
+  RemoveTemporaryFolders(ended);
 }
 
 }  // namespace spc::libreoffice

@@ -32,7 +32,8 @@ ChildState PollChild(pid_t pid);
 bool WaitChild(pid_t pid, std::chrono::milliseconds timeout);
 // Ends a process started by StartDetached, with everything in its session:
 // SIGTERM, then SIGKILL for what is still there a moment later; the office
-// pipe sockets they had bound are removed.
+// pipe sockets they had bound and their folders of temporary files are
+// removed.
 void EndDetached(pid_t pid);
 
 }  // namespace spc::libreoffice
