@@ -70,14 +70,6 @@ Expected<PixelLayout> DefinedLayout(const Form3Definition& def, const ScreenMetr
   return layout;
 }
 
-// The Windows message box style's fields that the launcher's toolkit knows.
-bool IsKnownMessageBoxStyle(std::int32_t style) {
-  const std::int32_t buttons = style & 0xF;
-  const std::int32_t icon = style & 0xF0;
-  const std::int32_t defaultButton = style & 0xF00;
-  return buttons <= 6 && icon <= 0x40 && defaultButton <= 0x300;
-}
-
 }  // namespace
 
 WindowModel::~WindowModel() { ClearBusy(); }
@@ -182,7 +174,7 @@ Status WindowModel::UnloadWindow() {
 
 Expected<std::int32_t> WindowModel::MessageBox(const std::u16string& prompt, std::int32_t buttons,
                                                const std::u16string& title) {
-  if (!IsKnownMessageBoxStyle(buttons)) {
+  if (!IsMessageBoxStyle(buttons)) {
     return Status(code::kInvalidArgument, "MsgBox", "buttons " + std::to_string(buttons));
   }
   // The wait is over: the message box and the window under it show the

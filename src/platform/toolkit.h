@@ -34,6 +34,12 @@ enum class Dimension { kWidth, kHeight, kLeft, kTop };
 // Message box buttons value 0: a single OK button and no icon.
 inline constexpr std::int32_t kOkOnly = 0;
 
+// Whether `style` is a Windows message box style the toolkit shows: a button
+// set 0 to 6, an icon 0x10 to 0x40, a default button 0x100 to 0x300.
+inline constexpr bool IsMessageBoxStyle(std::int32_t style) {
+  return (style & 0xF) <= 6 && (style & 0xF0) <= 0x40 && (style & 0xF00) <= 0x300;
+}
+
 // Attribute mask of the directory search that matches normal files only
 // (not hidden, not system, not directories).
 inline constexpr std::int32_t kNormalFiles = 0;

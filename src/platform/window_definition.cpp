@@ -3,40 +3,14 @@
 namespace spc {
 
 std::u16string_view ControlName(ControlId id) {
-  switch (id) {
-    case ControlId::kForm3:
-      return u"Form3";
-    case ControlId::kLabel1:
-      return u"Label1";
-    case ControlId::kPicture1:
-      return u"Picture1";
-    case ControlId::kPicture2:
-      return u"Picture2";
-    case ControlId::kPicture3:
-      return u"Picture3";
-    case ControlId::kPicture4:
-      return u"Picture4";
-    case ControlId::kPicture5:
-      return u"Picture5";
-  }
-  return u"";
+  // In the order of ControlId.
+  static constexpr std::u16string_view kNames[] = {u"Form3",    u"Label1",   u"Picture1", u"Picture2",
+                                                   u"Picture3", u"Picture4", u"Picture5"};
+  return kNames[static_cast<int>(id)];
 }
 
 int PictureIndex(ControlId id) {
-  switch (id) {
-    case ControlId::kPicture1:
-      return 0;
-    case ControlId::kPicture2:
-      return 1;
-    case ControlId::kPicture3:
-      return 2;
-    case ControlId::kPicture4:
-      return 3;
-    case ControlId::kPicture5:
-      return 4;
-    default:
-      return -1;
-  }
+  return id >= ControlId::kPicture1 ? static_cast<int>(id) - static_cast<int>(ControlId::kPicture1) : -1;
 }
 
 }  // namespace spc

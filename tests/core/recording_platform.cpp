@@ -186,10 +186,7 @@ Status RecordingToolkit::UnloadWindow() {
 Expected<std::int32_t> RecordingToolkit::MessageBox(const std::u16string& prompt, std::int32_t buttons,
                                                     const std::u16string& title) {
   SPC_TRY(r_.Enter("MessageBox", Utf8(prompt) + " | " + std::to_string(buttons) + " | " + Utf8(title)));
-  // Button sets 0 to 6, icons up to 0x40, default buttons up to 0x300.
-  if ((buttons & 0xF) > 6 || (buttons & 0xF0) > 0x40 || (buttons & 0xF00) > 0x300) {
-    return Status(code::kInvalidArgument);
-  }
+  if (!IsMessageBoxStyle(buttons)) return Status(code::kInvalidArgument);
   return 1;  // OK
 }
 

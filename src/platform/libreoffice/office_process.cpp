@@ -18,6 +18,8 @@
 #include <string_view>
 #include <thread>
 
+#include "support/unique_resource.h"
+
 extern char** environ;
 
 namespace spc::libreoffice {
@@ -96,13 +98,15 @@ bool WaitChild(pid_t pid, std::chrono::milliseconds timeout) {
 
 namespace {
 
+using Folder = UniqueResource<DIR, ::closedir>;
+
 // The live processes of session `session`, from /proc (a zombie has ended
 // and only waits to be reaped).
 std::vector<pid_t> SessionProcesses(pid_t session) {
   std::vector<pid_t> processes;
-  DIR* proc = ::opendir("/proc");
+  const Folder proc(::opendir("/proc"));
   if (proc == nullptr) return processes;
-  while (const dirent* entry = ::readdir(proc)) {
+  while (const dirent* entry = ::readdir(proc.get())) {
     char* end = nullptr;
     const long pid = std::strtol(entry->d_name, &end, 10);
     if (pid <= 0 || *end != '\0') continue;
@@ -120,7 +124,6 @@ std::vector<pid_t> SessionProcesses(pid_t session) {
       processes.push_back(static_cast<pid_t>(pid));
     }
   }
-  ::closedir(proc);
   return processes;
 }
 
@@ -131,15 +134,14 @@ std::vector<std::string> BoundPipeSockets(const std::vector<pid_t>& processes) {
   std::set<std::string> inodes;
   for (const pid_t pid : processes) {
     const std::string folder = "/proc/" + std::to_string(pid) + "/fd";
-    DIR* fds = ::opendir(folder.c_str());
+    const Folder fds(::opendir(folder.c_str()));
     if (fds == nullptr) continue;
-    while (const dirent* entry = ::readdir(fds)) {
+    while (const dirent* entry = ::readdir(fds.get())) {
       char target[64] = {};
       const ssize_t length = ::readlink((folder + "/" + entry->d_name).c_str(), target, sizeof target - 1);
       const std::string link(target, length > 0 ? static_cast<std::size_t>(length) : 0);
       if (link.rfind("socket:[", 0) == 0 && link.back() == ']') inodes.insert(link.substr(8, link.size() - 9));
     }
-    ::closedir(fds);
   }
   std::vector<std::string> sockets;
   if (inodes.empty()) return sockets;
