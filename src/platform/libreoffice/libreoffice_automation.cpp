@@ -50,7 +50,11 @@ class LoWorkbook : public Workbook {
     static constexpr const char16_t* kAutoMacros[] = {u"Auto_Open", u"Auto_Close", u"Auto_Activate",
                                                       u"Auto_Deactivate"};
     if (which < 1 || which > 4) return Status(code::kInvalidArgument, "Workbook.RunAutoMacros");
-    return RunProcedure(*session_, document_, kAutoMacros[which - 1], ModuleKind::kStandard, true);
+    // A macro may show, activate or close windows, and a macro that stops
+    // opens the Basic IDE: the office's main thread.
+    return session_->OnMainThread("Workbook.RunAutoMacros", [&] {
+      return RunProcedure(*session_, document_, kAutoMacros[which - 1], ModuleKind::kStandard, true);
+    });
   }
 
  private:
@@ -80,45 +84,47 @@ class LoWorkbooks : public Workbooks {
 
     const std::optional<OUString> url = FileUrl(filename);
     if (!url) return Status(code::kBadFileName, "Workbooks.Open", "no file URL for the path");
-    // Always loaded hidden, then shown when the application is visible: the
-    // office's GTK plugin, loading into a visible frame for a remote caller,
-    // has its menu bar ask for the clipboard from the call's thread while
-    // its main thread waits for that call, and never returns.
+    // Always loaded hidden, then shown when the application is visible, so
+    // that the workbook shows only once it is loaded.
     const std::vector<PropertyValue> arguments = LoadArguments({filename, password, /*hidden=*/true, session_->alerts});
 
-    // A workbook that is already open is not loaded again, and its open
-    // event does not run again: it only becomes the active one.
-    if (const Reference<css::frame::XModel> open = OpenDocument(*url); open.is()) {
-      session_->SetLastOpened(open);
-      application_->opened.push_back(open);
-      if (application_->visible) ShowAndRaise(open);
-      return std::unique_ptr<Workbook>(std::make_unique<LoWorkbook>(session_, open));
-    }
-
+    // Loading makes a frame, showing and raising it activates it, and the
+    // open event is a macro: all of it on the office's main thread.
     Reference<css::frame::XModel> document;
-    try {
-      const Reference<css::frame::XComponentLoader> loader(session_->desktop(), UNO_QUERY);
-      const Reference<uno::XInterface> loaded = loader->loadComponentFromURL(
-          *url, "_default", 0, Sequence<PropertyValue>(arguments.data(), static_cast<sal_Int32>(arguments.size())));
-      document.set(loaded, UNO_QUERY);
-      // The office refused the file (a wrong password, a lock, a corrupt
-      // file: with alerts off, its question was answered "abort").
-      if (!document.is()) return Status(code::kFail, "Workbooks.Open", "the office loaded nothing");
-      if (!IsSpreadsheet(document)) {
-        // Not a workbook (a text file, say): it is not left open.
-        const Reference<css::util::XCloseable> closeable(document, UNO_QUERY);
-        if (closeable.is()) closeable->close(true);
-        return Status(code::kFail, "Workbooks.Open", "not a spreadsheet");
+    SPC_TRY(session_->OnMainThread("Workbooks.Open", [&]() -> Status {
+      // A workbook that is already open is not loaded again, and its open
+      // event does not run again: it only becomes the active one.
+      if (const Reference<css::frame::XModel> open = OpenDocument(*url); open.is()) {
+        document = open;
+        session_->SetLastOpened(open);
+        application_->opened.push_back(open);
+        if (application_->visible) ShowAndRaise(open);
+        return kOk;
       }
-    } catch (const uno::Exception& e) {
-      return Status(code::kFail, "Workbooks.Open", MessageOf(e.Message));
-    }
-
-    session_->SetLastOpened(document);
-    application_->opened.push_back(document);
-    if (application_->visible) ShowAndRaise(document);
-    // The workbook's own open event, as when the workbook is opened by hand.
-    (void)RunProcedure(*session_, document, u"Workbook_Open", ModuleKind::kWorkbookDocument, application_->visible);
+      try {
+        const Reference<css::frame::XComponentLoader> loader(session_->desktop(), UNO_QUERY);
+        const Reference<uno::XInterface> loaded = loader->loadComponentFromURL(
+            *url, "_default", 0, Sequence<PropertyValue>(arguments.data(), static_cast<sal_Int32>(arguments.size())));
+        document.set(loaded, UNO_QUERY);
+        // The office refused the file (a wrong password, a lock, a corrupt
+        // file: with alerts off, its question was answered "abort").
+        if (!document.is()) return Status(code::kFail, "Workbooks.Open", "the office loaded nothing");
+        if (!IsSpreadsheet(document)) {
+          // Not a workbook (a text file, say): it is not left open.
+          const Reference<css::util::XCloseable> closeable(document, UNO_QUERY);
+          if (closeable.is()) closeable->close(true);
+          return Status(code::kFail, "Workbooks.Open", "not a spreadsheet");
+        }
+      } catch (const uno::Exception& e) {
+        return Status(code::kFail, "Workbooks.Open", MessageOf(e.Message));
+      }
+      session_->SetLastOpened(document);
+      application_->opened.push_back(document);
+      if (application_->visible) ShowAndRaise(document);
+      // The workbook's own open event, as when the workbook is opened by hand.
+      (void)RunProcedure(*session_, document, u"Workbook_Open", ModuleKind::kWorkbookDocument, application_->visible);
+      return kOk;
+    }));
     return std::unique_ptr<Workbook>(std::make_unique<LoWorkbook>(session_, document));
   }
 
@@ -153,10 +159,11 @@ class LoApplication : public Application {
   Status PutVisible(Lcid, VariantBool value) override {
     const TimedCall timed("Application.Visible");
     state_->visible = value != kVariantFalse;
-    if (state_->visible) {
+    if (!state_->visible || state_->opened.empty()) return kOk;
+    return session_->OnMainThread("Application.Visible", [&] {
       for (const Reference<css::frame::XModel>& document : state_->opened) ShowAndRaise(document);
-    }
-    return kOk;
+      return Status(kOk);
+    });
   }
 
   Expected<std::unique_ptr<Workbooks>> GetWorkbooks() override {
@@ -178,7 +185,11 @@ class LoGlobal : public SpreadsheetGlobal {
   }
 
   Expected<std::unique_ptr<Workbook>> GetActiveWorkbook() override {
-    const Reference<css::frame::XModel> active = session_->ActiveWorkbook();
+    Reference<css::frame::XModel> active;
+    SPC_TRY(session_->OnMainThread("Global.ActiveWorkbook", [&] {
+      active = session_->ActiveWorkbook();
+      return Status(kOk);
+    }));
     if (!active.is()) return std::unique_ptr<Workbook>();
     return std::unique_ptr<Workbook>(std::make_unique<LoWorkbook>(session_, active));
   }

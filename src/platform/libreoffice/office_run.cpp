@@ -36,43 +36,45 @@ constexpr std::chrono::seconds kEndTimeout{10};
 OfficeRun::OfficeRun(Options options) : options_(std::move(options)) {}
 
 OfficeRun::~OfficeRun() {
+  prepared_.reset();
+  std::shared_ptr<OfficeSession> session = std::move(session_);
   if (!started_ || !startedIsOffice_) return;
   if (PollChild(*started_) != ChildState::kRunning) return;  // gone
-  // The office this run started is still there: ended when it holds nothing
-  // of the user's.
-  std::shared_ptr<OfficeSession> session = session_.lock();
-  prepared_.reset();
-  if (!session || !session->Alive()) {
-    Expected<std::shared_ptr<OfficeSession>> again = OfficeSession::Connect(pipe_);
-    session = again ? *again : nullptr;
-  }
-  if (session) {
+  // The office this run started is still there. It holds the user's
+  // workbook once one was opened in it, and is left to the user.
+  if (session && session->openedWorkbook()) return;
+  // Else it is ended when it holds nothing of the user's: asked, within a
+  // bound, also when the launcher ends on a signal.
+  if (session && session->abandoned() == OfficeSession::Abandoned::kNo) {
+    session->SetLimits({kEndTimeout, -1});
     if (session->HoldsDocuments()) return;
-    const bool ending = session->Terminate();
+    const bool ending = session->abandoned() == OfficeSession::Abandoned::kNo && session->Terminate();
     session.reset();
-    session_.reset();
     if (ending && WaitChild(*started_, kEndTimeout)) return;
   }
-  // An office that does not answer, or does not end when asked, holds
-  // nothing this run gave it.
+  // An office that never answered, that stopped answering, that was
+  // left in the middle of a call because the launcher ends, or that does not
+  // end when asked holds nothing this run gave it.
   EndDetached(*started_);
   if (CheckPipe(pipe_) == PipeState::kOwn) ::unlink(PipeSocketPath(pipe_).c_str());
 }
 
 Expected<std::shared_ptr<OfficeSession>> OfficeRun::Connect() {
-  if (std::shared_ptr<OfficeSession> session = session_.lock(); session && session->Alive()) {
-    prepared_.reset();
-    return session;
-  }
   prepared_.reset();
+  if (session_) {
+    // A connection given up (an office that stopped answering, a launcher
+    // that ends) is not tried again.
+    if (session_->abandoned() == OfficeSession::Abandoned::kNo && session_->Alive()) return session_;
+    if (session_->abandoned() != OfficeSession::Abandoned::kNo) gaveUp_ = true;
+  }
   if (gaveUp_) return Status(code::kClassNotRegistered);
   if (Expected<std::shared_ptr<OfficeSession>> session = Reach(); session || gaveUp_ || !started_) return session;
   return WaitForStartedOffice();
 }
 
 void OfficeRun::Prepare() {
-  if (gaveUp_) return;
-  if (std::shared_ptr<OfficeSession> session = session_.lock(); session && session->Alive()) return;
+  // Nothing to do once there is a connection: the next Connect looks at it.
+  if (gaveUp_ || session_) return;
   if (!started_) {
     // Reached or started as Connect would; a connection made is kept for it.
     Expected<std::shared_ptr<OfficeSession>> session = Reach();
@@ -80,8 +82,14 @@ void OfficeRun::Prepare() {
     return;
   }
   const Look look = LookAtStartedOffice();
-  if (look.session) prepared_ = look.session;
+  if (look.session) {
+    prepared_ = look.session;
+    // The office came up while the user still chooses.
+    if (startedIsOffice_) Warm(*look.session);
+  }
 }
+
+void OfficeRun::Warm(OfficeSession& session) { (void)session; }
 
 Expected<std::shared_ptr<OfficeSession>> OfficeRun::Reach() {
   if (EndRequested()) {
@@ -194,7 +202,13 @@ bool OfficeRun::Pause(std::chrono::steady_clock::duration duration) const {
 
 Expected<std::shared_ptr<OfficeSession>> OfficeRun::Attach() {
   Expected<std::shared_ptr<OfficeSession>> session = OfficeSession::Connect(pipe_);
-  if (session) session_ = *session;
+  if (session) {
+    // Every call on the connection is bound as the office's start is, and
+    // gives up when the launcher is to end.
+    (*session)->SetLimits(
+        {std::chrono::duration_cast<std::chrono::milliseconds>(options_.startTimeout), options_.endRequest});
+    session_ = *session;
+  }
   return session;
 }
 

@@ -56,6 +56,8 @@ class OfficeRun {
   Look Answered(std::shared_ptr<OfficeSession> session);
   // One attempt on the pipe; a connection made is kept for the calls after.
   Expected<std::shared_ptr<OfficeSession>> Attach();
+  // Readies an office this run started for the first workbook it will load.
+  void Warm(OfficeSession& session);
   void GiveUp();
   // Whether the launcher has been asked to end (Options::endRequest).
   bool EndRequested() const;
@@ -72,8 +74,9 @@ class OfficeRun {
   bool startedIsOffice_ = true;
   std::optional<std::chrono::steady_clock::time_point> deadline_;
   bool gaveUp_ = false;
-  // The last connection, reused while the office answers on it.
-  std::weak_ptr<OfficeSession> session_;
+  // The last connection, reused while the office answers on it, and kept to
+  // the end to tell what the office holds.
+  std::shared_ptr<OfficeSession> session_;
   // A connection made by Prepare, held until Connect hands it out.
   std::shared_ptr<OfficeSession> prepared_;
   // The state of the wait for a started office: whether it asks its user

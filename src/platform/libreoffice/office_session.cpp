@@ -97,7 +97,7 @@ Expected<std::shared_ptr<OfficeSession>> OfficeSession::Connect(const std::strin
 
 OfficeSession::OfficeSession(Reference<css::lang::XComponent> bridge, Reference<uno::XComponentContext> context,
                              Reference<css::frame::XDesktop2> desktop)
-    : bridge_(std::move(bridge)), context_(std::move(context)), desktop_(std::move(desktop)) {}
+    : bridge_(std::move(bridge)), context_(context), desktop_(std::move(desktop)), mainThread_(std::move(context)) {}
 
 OfficeSession::~OfficeSession() {
   // The bridge is released, not disposed: the process's UNO environment
@@ -113,32 +113,80 @@ OfficeSession::~OfficeSession() {
   bridge_.clear();
 }
 
-bool OfficeSession::HoldsDocuments() {
-  try {
-    return desktop_->getComponents()->createEnumeration()->hasMoreElements();
-  } catch (const uno::Exception&) {
-    // An office that does not say is taken to hold something of the user's.
-    return true;
+Status OfficeSession::OnMainThread(std::string_view call, const std::function<Status()>& work) {
+  return OnMainThread(call, work, limits_);
+}
+
+Status OfficeSession::OnMainThread(std::string_view call, const std::function<Status()>& work,
+                                   const CallLimits& limits) {
+  if (abandoned_ != Abandoned::kNo) return Status(code::kFail, call, "the connection to the office was given up");
+  Status status = kOk;
+  const CallOutcome outcome = mainThread_.Run([&] { status = work(); }, limits,
+                                              [this] {
+                                                // Closing the connection releases every call waiting on it with an
+                                                // exception. The office itself, its windows and documents stay.
+                                                try {
+                                                  bridge_->dispose();
+                                                } catch (const uno::Exception&) {
+                                                }
+                                              });
+  switch (outcome) {
+    case CallOutcome::kDone:
+      return status;
+    case CallOutcome::kOfficeGone:
+      return Status(code::kFail, call, "the office does not answer");
+    case CallOutcome::kSilent:
+      abandoned_ = Abandoned::kSilent;
+      return Status(code::kFail, call, "the office gave no sign of life in time");
+    case CallOutcome::kEnding:
+      abandoned_ = Abandoned::kEnding;
+      return Status(code::kFail, call, "the launcher is ending");
   }
+  return Status(code::kFail, call);
+}
+
+void OfficeSession::Post(std::function<void()> work) {
+  if (abandoned_ == Abandoned::kNo) mainThread_.Post(std::move(work));
+}
+
+bool OfficeSession::HoldsDocuments() {
+  bool holds = true;
+  const Status asked = OnMainThread("looking for documents", [&]() -> Status {
+    try {
+      holds = desktop_->getComponents()->createEnumeration()->hasMoreElements();
+    } catch (const uno::Exception&) {
+    }
+    return kOk;
+  });
+  // An office that does not say is taken to hold something of the user's.
+  return !asked.ok() || holds;
 }
 
 bool OfficeSession::Terminate() {
-  try {
-    return desktop_->terminate();
-  } catch (const css::lang::DisposedException&) {
-    // The bridge went down with the office: it is ending.
-    return true;
-  } catch (const uno::Exception&) {
-    return false;
-  }
+  bool ending = false;
+  (void)OnMainThread("ending the office", [&]() -> Status {
+    try {
+      ending = desktop_->terminate();
+    } catch (const css::lang::DisposedException&) {
+      // The bridge went down with the office: it is ending.
+      ending = true;
+    } catch (const uno::Exception&) {
+    }
+    return kOk;
+  });
+  return ending;
 }
 
 bool OfficeSession::Alive() {
-  try {
-    return desktop_.is() && desktop_->getFrames().is();
-  } catch (const uno::Exception&) {
-    return false;
-  }
+  bool alive = false;
+  (void)OnMainThread("asking the office", [&]() -> Status {
+    try {
+      alive = desktop_.is() && desktop_->getFrames().is();
+    } catch (const uno::Exception&) {
+    }
+    return kOk;
+  });
+  return alive;
 }
 
 Reference<css::frame::XModel> OfficeSession::ActiveWorkbook() {

@@ -7,9 +7,12 @@
 #include <com/sun/star/frame/XModel.hpp>
 #include <com/sun/star/lang/XComponent.hpp>
 #include <com/sun/star/uno/XComponentContext.hpp>
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
+#include "platform/libreoffice/main_thread_call.h"
 #include "support/status.h"
 
 namespace spc::libreoffice {
@@ -30,6 +33,27 @@ class OfficeSession {
   OfficeSession(const OfficeSession&) = delete;
   OfficeSession& operator=(const OfficeSession&) = delete;
 
+  // Runs `work` on the office's main thread (main_thread_call.h): every
+  // call into the office that may create, show, raise or activate a window,
+  // or run a macro, is made inside such work. Fails naming `call` when the
+  // office cannot be asked, when it gives no sign of life within the
+  // session's limits, or when the launcher is asked to end meanwhile; in
+  // the last two cases the connection is closed (abandoned) and every later
+  // call fails at once. Otherwise gives the work's own status.
+  Status OnMainThread(std::string_view call, const std::function<Status()>& work);
+  Status OnMainThread(std::string_view call, const std::function<Status()>& work, const CallLimits& limits);
+  // Hands `work` to the office's main thread without waiting for it; work
+  // run afterwards waits for it.
+  void Post(std::function<void()> work);
+  void SetLimits(const CallLimits& limits) { limits_ = limits; }
+
+  // Why the connection was closed by the launcher, if it was.
+  enum class Abandoned { kNo, kSilent, kEnding };
+  Abandoned abandoned() const { return abandoned_; }
+  // Whether a workbook was opened through this connection: the office then
+  // holds a document of its user's.
+  bool openedWorkbook() const { return openedWorkbook_; }
+
   // Whether the office still answers over this connection.
   bool Alive();
   // Whether the office holds any document, hidden ones included.
@@ -46,7 +70,10 @@ class OfficeSession {
 
   // The workbook this process opened last, kept because the office's own
   // current component is unreliable without a window manager.
-  void SetLastOpened(const css::uno::Reference<css::frame::XModel>& model) { lastOpened_ = model; }
+  void SetLastOpened(const css::uno::Reference<css::frame::XModel>& model) {
+    lastOpened_ = model;
+    openedWorkbook_ = true;
+  }
   // The office's current spreadsheet document, else the last workbook opened
   // through this process while it is still open; empty when there is none.
   css::uno::Reference<css::frame::XModel> ActiveWorkbook();
@@ -56,6 +83,11 @@ class OfficeSession {
   css::uno::Reference<css::uno::XComponentContext> context_;
   css::uno::Reference<css::frame::XDesktop2> desktop_;
   css::uno::Reference<css::frame::XModel> lastOpened_;
+  bool openedWorkbook_ = false;
+  CallLimits limits_;
+  Abandoned abandoned_ = Abandoned::kNo;
+  // Declared last: destroyed first, once no work is posted any more.
+  OfficeMainThread mainThread_;
 };
 
 // Whether `component` is an open spreadsheet document.

@@ -1,0 +1,211 @@
+#include "platform/libreoffice/main_thread_call.h"
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <com/sun/star/awt/AsyncCallback.hpp>
+#include <com/sun/star/awt/XCallback.hpp>
+#include <com/sun/star/uno/Exception.hpp>
+#include <condition_variable>
+#include <cppuhelper/implbase1.hxx>
+#include <mutex>
+
+namespace spc::libreoffice {
+
+namespace uno = css::uno;
+using uno::Reference;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+// How long after a sign of life the office is asked for the next one.
+constexpr std::chrono::milliseconds kProbeInterval{200};
+
+// A callback of the launcher's, which the office's main loop calls.
+class Callback final : public cppu::WeakImplHelper1<css::awt::XCallback> {
+ public:
+  explicit Callback(std::function<void()> run) : run_(std::move(run)) {}
+  void SAL_CALL notify(const uno::Any&) override { run_(); }
+
+ private:
+  std::function<void()> run_;
+};
+
+// What the waiting thread, the thread that hands work and probes over, and
+// the office's callbacks share. Held by each of them, so that a callback the
+// office makes late finds it still there.
+struct Shared {
+  enum class Work { kPending, kRunning, kDone, kCancelled };
+
+  Shared() : wake(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+  ~Shared() {
+    if (wake >= 0) ::close(wake);
+  }
+  Shared(const Shared&) = delete;
+  Shared& operator=(const Shared&) = delete;
+
+  // Wakes the waiting thread; called with the mutex held.
+  void Wake() {
+    changed.notify_all();
+    const std::uint64_t one = 1;
+    if (wake >= 0) (void)!::write(wake, &one, sizeof one);
+  }
+
+  std::mutex mutex;
+  std::condition_variable changed;
+  Work work = Work::kPending;
+  // The work could not be handed over: the office is gone.
+  bool officeGone = false;
+  // The waiting is over: no more probes.
+  bool stop = false;
+  bool posterDone = false;
+  bool probeAnswered = false;
+  Clock::time_point lastSign = Clock::now();
+  int wake;
+};
+
+Reference<css::awt::XRequestCallback> MainLoopOf(const Reference<uno::XComponentContext>& context) {
+  return css::awt::AsyncCallback::create(context);
+}
+
+// Whether `fd` has become readable within `timeout` (or is readable now).
+enum class Woken { kTimeout, kWake, kEnd };
+Woken WaitFor(int wake, int end, Clock::duration timeout) {
+  pollfd fds[2] = {{wake, POLLIN, 0}, {end, POLLIN, 0}};
+  const auto milliseconds = std::chrono::ceil<std::chrono::milliseconds>(timeout).count();
+  const int ready =
+      ::poll(fds, end >= 0 ? 2 : 1, static_cast<int>(std::clamp<decltype(milliseconds)>(milliseconds, 0, 1000)));
+  if (ready <= 0) return Woken::kTimeout;
+  if (end >= 0 && (fds[1].revents & (POLLIN | POLLHUP)) != 0) return Woken::kEnd;
+  std::uint64_t count = 0;
+  (void)!::read(wake, &count, sizeof count);
+  return Woken::kWake;
+}
+
+}  // namespace
+
+OfficeMainThread::OfficeMainThread(Reference<uno::XComponentContext> context) : context_(std::move(context)) {}
+
+OfficeMainThread::~OfficeMainThread() {
+  if (posting_.joinable()) posting_.join();
+}
+
+void OfficeMainThread::Post(std::function<void()> work) {
+  if (posting_.joinable()) posting_.join();
+  posting_ = std::thread([context = context_, work = std::move(work)]() mutable {
+    try {
+      MainLoopOf(context)->addCallback(new Callback(std::move(work)), uno::Any());
+    } catch (const uno::Exception&) {
+      // The office is gone: the work is not done, and nothing waits for it.
+    }
+  });
+}
+
+CallOutcome OfficeMainThread::Run(const std::function<void()>& work, const CallLimits& limits,
+                                  const std::function<void()>& abandon) {
+  // Posted work goes first, in the order it was handed over.
+  if (posting_.joinable()) posting_.join();
+  const auto shared = std::make_shared<Shared>();
+
+  // The work itself, as the office's main loop calls it. It runs only while
+  // the waiting thread waits for it: a call that comes once the waiting has
+  // given up does nothing.
+  auto task = [shared, &work] {
+    {
+      std::lock_guard lock(shared->mutex);
+      if (shared->work != Shared::Work::kPending) return;
+      shared->work = Shared::Work::kRunning;
+      shared->lastSign = Clock::now();
+    }
+    try {
+      work();
+    } catch (const uno::Exception&) {
+      // The work handles what it expects; whatever else is the end of it.
+    }
+    std::lock_guard lock(shared->mutex);
+    shared->work = Shared::Work::kDone;
+    shared->Wake();
+  };
+  auto probe = [shared] {
+    std::lock_guard lock(shared->mutex);
+    shared->lastSign = Clock::now();
+    shared->probeAnswered = true;
+    shared->changed.notify_all();
+  };
+
+  // Hands the work over, then asks for a sign of life, again and again,
+  // each once the last one has come. Every call here is a remote call that a
+  // stuck office may never answer: the waiting thread then closes the
+  // connection under it.
+  std::thread poster([shared, context = context_, task = std::move(task), probe]() mutable {
+    try {
+      const Reference<css::awt::XRequestCallback> loop = MainLoopOf(context);
+      loop->addCallback(new Callback(std::move(task)), uno::Any());
+      for (;;) {
+        {
+          std::lock_guard lock(shared->mutex);
+          if (shared->stop || shared->work == Shared::Work::kDone) break;
+          shared->probeAnswered = false;
+        }
+        loop->addCallback(new Callback(probe), uno::Any());
+        std::unique_lock lock(shared->mutex);
+        shared->changed.wait(lock, [&] { return shared->stop || shared->probeAnswered; });
+        shared->changed.wait_for(lock, kProbeInterval,
+                                 [&] { return shared->stop || shared->work == Shared::Work::kDone; });
+        if (shared->stop) break;
+      }
+    } catch (const uno::Exception&) {
+      std::lock_guard lock(shared->mutex);
+      shared->officeGone = true;
+    }
+    std::lock_guard lock(shared->mutex);
+    shared->posterDone = true;
+    shared->Wake();
+  });
+
+  CallOutcome outcome = CallOutcome::kDone;
+  for (;;) {
+    Clock::duration left{};
+    {
+      std::lock_guard lock(shared->mutex);
+      if (shared->work == Shared::Work::kDone) break;
+      if (shared->officeGone && shared->work == Shared::Work::kPending) {
+        outcome = CallOutcome::kOfficeGone;
+        break;
+      }
+      left = shared->lastSign + limits.silence - Clock::now();
+    }
+    if (left <= Clock::duration::zero()) {
+      outcome = CallOutcome::kSilent;
+      break;
+    }
+    if (WaitFor(shared->wake, limits.endRequest, left) == Woken::kEnd) {
+      outcome = CallOutcome::kEnding;
+      break;
+    }
+  }
+
+  const bool giveUp = outcome == CallOutcome::kSilent || outcome == CallOutcome::kEnding;
+  if (giveUp) abandon();
+  {
+    std::unique_lock lock(shared->mutex);
+    shared->stop = true;
+    if (shared->work == Shared::Work::kPending) shared->work = Shared::Work::kCancelled;
+    shared->changed.notify_all();
+    // Work under way ends soon once its connection is closed.
+    shared->changed.wait(lock, [&] { return shared->work != Shared::Work::kRunning; });
+    // A probe handed over just as the work ended is answered at once by an
+    // office that runs; one that has just got stuck is left, with its
+    // connection closed under the poster.
+    if (!giveUp && !shared->changed.wait_for(lock, limits.silence, [&] { return shared->posterDone; })) {
+      lock.unlock();
+      abandon();
+    }
+  }
+  poster.join();
+  return outcome;
+}
+
+}  // namespace spc::libreoffice
