@@ -530,6 +530,144 @@ TEST(OfficeStart, WaitingAsksThePipeAFewTimesASecond) {
   EXPECT_LE(dropping.Accepted(), 16);
 }
 
+// The office the run started stops answering once the launcher is connected
+// (stopped with SIGSTOP: what a deadlocked office looks like from outside).
+// The hand-over gives up when the office has shown no sign of life for the
+// call's bound, or at once when the launcher is asked to end; the user is
+// told that the workbook could not be opened, and the office, which holds
+// nothing of the user's yet, is ended with its pipe.
+TEST(OfficeHang, AnOfficeThatStopsAnsweringInTheHandOverIsGivenUp) {
+  XServer x;
+  ASSERT_TRUE(x.running()) << "Xvfb did not start";
+  OwnHome own;
+  const std::string saved_display = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
+  SetEnv("DISPLAY", x.display());
+  SetEnv("SPC_MACRO_LOG", (own.dir.path() / "macros.log").string());
+  const fs::path book = own.dir.path() / "book.xls";
+  fs::copy_file(Fixture("protected.xls"), book);
+
+  // The spreadsheet as the launcher sees it, with the office stopped right
+  // after the application is created.
+  struct StoppingAfterCreation : SpreadsheetAutomation {
+    StoppingAfterCreation(SpreadsheetAutomation& inner, const fs::path& home) : inner(inner), home(home) {}
+    Expected<std::unique_ptr<SpreadsheetGlobal>> CreateGlobal() override { return inner.CreateGlobal(); }
+    Expected<std::unique_ptr<Application>> CreateApplication() override {
+      Expected<std::unique_ptr<Application>> app = inner.CreateApplication();
+      for (const pid_t pid : ProcessesWithHome(home)) ::kill(pid, SIGSTOP);
+      stoppedAt = Clock::now();
+      stopped = true;
+      return app;
+    }
+    SpreadsheetAutomation& inner;
+    fs::path home;
+    Clock::time_point stoppedAt;
+    std::atomic<bool> stopped{false};
+  };
+
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  struct Case {
+    const char* what;
+    std::chrono::milliseconds callTimeout;
+    bool endRequested;
+    std::chrono::seconds endsWithin;
+  };
+  const std::vector<Case> cases = {
+      {"no sign of life for the call's bound", 3s, false, 20s},
+      {"an end requested while the office is stuck", 600s, true, 10s},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Options options;
+    options.pipeName = "spc_test_hang_" + std::to_string(::getpid());
+    options.callTimeout = c.callTimeout;
+    options.endRequest = ends[0];
+    std::thread requester;
+    {
+      const std::unique_ptr<SpreadsheetAutomation> automation = MakeAutomation(options);
+      StoppingAfterCreation stopping(*automation, own.home);
+      if (c.endRequested) {
+        requester = std::thread([&] {
+          while (!stopping.stopped) std::this_thread::sleep_for(20ms);
+          std::this_thread::sleep_for(2s);
+          EXPECT_EQ(::write(ends[1], "x", 1), 1);
+        });
+      }
+      LauncherRun run(book, stopping);
+      EXPECT_EQ(run.Run(), Outcome::kWorkbookNotOpened);
+      EXPECT_TRUE(run.Shown(kNotOpenedMessage));
+      EXPECT_LT(Clock::now() - stopping.stoppedAt, c.endsWithin);
+      if (requester.joinable()) requester.join();
+    }
+    EXPECT_TRUE(ReadLines(own.dir.path() / "macros.log").empty()) << "a macro ran";
+    EXPECT_EQ(ProcessesWithHome(own.home), std::vector<pid_t>{}) << "the stuck office was left behind";
+    EXPECT_EQ(CheckPipe(options.pipeName), PipeState::kAbsent) << "its pipe was left behind";
+  }
+  ::close(ends[0]);
+  ::close(ends[1]);
+  SetEnv("DISPLAY", saved_display);
+}
+
+// An office that waits for its user in the middle of a call is no stuck
+// office: here Auto_Open stops at CommandBars.Add, which this office cannot
+// do, and the office's error box stays up for longer than the call's bound
+// before the user closes it. The hand-over waits for the user and ends with
+// the workbook handed over.
+TEST(OfficeHang, AnOfficeWaitingForItsUserInACallIsWaitedFor) {
+  XServer x;
+  ASSERT_TRUE(x.running()) << "Xvfb did not start";
+  OwnHome own;
+  const std::string saved_display = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
+  SetEnv("DISPLAY", x.display());
+  const fs::path log = own.dir.path() / "macros.log";
+  SetEnv("SPC_MACRO_LOG", log.string());
+  SetEnv("SAL_USE_VCLPLUGIN", "gen");
+  const fs::path book = own.dir.path() / "commandbar.xls";
+  fs::copy_file(Fixture("commandbar.xls"), book);
+
+  Options options;
+  options.pipeName = "spc_test_waiting_" + std::to_string(::getpid());
+  options.callTimeout = 3s;
+  constexpr auto kUserTakes = 3 * 3s;
+  std::atomic<bool> done{false};
+  Clock::time_point boxShown{};
+  std::thread user([&] {
+    // The office's error box, found over a connection of the user's own.
+    std::string box;
+    while (!done && box.empty()) {
+      OfficeProbe probe(options);
+      if (probe.connected()) {
+        for (const std::string& dialog : probe.VisibleDialogs()) {
+          if (dialog.rfind('<', 0) != 0) box = dialog;
+        }
+      }
+      if (box.empty()) std::this_thread::sleep_for(200ms);
+    }
+    if (done) return;
+    boxShown = Clock::now();
+    std::this_thread::sleep_for(kUserTakes);
+    const std::string answer = "w=$(xdotool search --onlyvisible --name '^" + box +
+                               "$' | tail -n 1) && xdotool windowfocus --sync \"$w\" key Return";
+    EXPECT_EQ(std::system(answer.c_str()), 0) << "the error box could not be answered";
+  });
+  Outcome outcome{};
+  {
+    const std::unique_ptr<SpreadsheetAutomation> automation = MakeAutomation(options);
+    LauncherRun run(book, *automation);
+    outcome = run.Run();
+    const Clock::time_point ended = Clock::now();
+    done = true;
+    user.join();
+    ASSERT_NE(boxShown, Clock::time_point{}) << "the office showed no error box";
+    EXPECT_GE(ended - boxShown, kUserTakes) << "the launcher gave up while the office waited for its user";
+  }
+  EXPECT_EQ(outcome, Outcome::kHandedOver);
+  EXPECT_EQ(ReadLines(log), (std::vector<std::string>{"Workbook_Open", "Auto_Open", "Auto_Open command bar"}));
+  EXPECT_FALSE(ProcessesWithHome(own.home).empty()) << "the office holding the workbook was ended";
+  ::unsetenv("SAL_USE_VCLPLUGIN");
+  SetEnv("DISPLAY", saved_display);
+}
+
 // An office the launcher started for itself ends with the launcher when it
 // holds no document: after an absent file, after a workbook that failed to
 // open. The user's own office, with a document in it, is never touched.

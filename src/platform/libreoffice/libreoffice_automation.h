@@ -20,6 +20,11 @@ struct Options {
   // together. Its first start in a fresh profile takes tens of seconds on a
   // slow machine.
   std::chrono::milliseconds startTimeout{60000};
+  // How long a call into the office may go on while the office gives no
+  // sign of life (its main loop runs no callback): a stuck office. An office
+  // that shows a dialog or runs a macro gives signs of life, however long
+  // its user takes.
+  std::chrono::milliseconds callTimeout{60000};
   // How long to wait for an office that already ran, once the started
   // soffice has handed its arguments over to it and exited.
   std::chrono::milliseconds handOverTimeout{15000};

@@ -203,10 +203,9 @@ bool OfficeRun::Pause(std::chrono::steady_clock::duration duration) const {
 Expected<std::shared_ptr<OfficeSession>> OfficeRun::Attach() {
   Expected<std::shared_ptr<OfficeSession>> session = OfficeSession::Connect(pipe_);
   if (session) {
-    // Every call on the connection is bound as the office's start is, and
-    // gives up when the launcher is to end.
-    (*session)->SetLimits(
-        {std::chrono::duration_cast<std::chrono::milliseconds>(options_.startTimeout), options_.endRequest});
+    // Every call on the connection is bounded, and gives up when the
+    // launcher is to end.
+    (*session)->SetLimits({options_.callTimeout, options_.endRequest});
     session_ = *session;
   }
   return session;
