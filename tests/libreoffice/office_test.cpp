@@ -627,8 +627,19 @@ TEST(OfficeHang, AnOfficeWaitingForItsUserInACallIsWaitedFor) {
 
   Options options;
   options.pipeName = "spc_test_waiting_" + std::to_string(::getpid());
-  options.callTimeout = 3s;
-  constexpr auto kUserTakes = 3 * 3s;
+  {
+    // The office's first load of a workbook (Calc, its VBA support, the
+    // file's filter) runs for seconds without a turn of its main loop: done
+    // first, so that the bound below is the user's alone.
+    const fs::path first = own.dir.path() / "first.xls";
+    fs::copy_file(Fixture("unprotected.xls"), first);
+    const std::unique_ptr<SpreadsheetAutomation> automation = MakeAutomation(options);
+    LauncherRun run(first, *automation);
+    ASSERT_EQ(run.Run(), Outcome::kHandedOver);
+    fs::remove(log);
+  }
+  options.callTimeout = 5s;
+  constexpr auto kUserTakes = 3 * 5s;
   std::atomic<bool> done{false};
   Clock::time_point boxShown{};
   std::thread user([&] {
