@@ -21,6 +21,10 @@
 #     IDE left open.
 #  4. no soffice on the PATH (and no office running for that profile): the
 #     launcher's message and status 3, within seconds.
+#  5. the office started while the dialog is up stops answering (SIGSTOP)
+#     once the launcher has reached it: SIGTERM to the launcher, waiting in
+#     the hand-over, ends it within seconds with 128 + 15, and the stuck
+#     office is ended with its sockets.
 #
 # Every office started here is ended by pid (found by its HOME) on exit, and
 # the pipe sockets it bound are removed.
@@ -70,6 +74,7 @@ office_pids() {
   for p in $(pids_with_home "$home"); do [ "$(cat "/proc/$p/comm" 2>/dev/null)" = soffice.bin ] && echo "$p"; done
 }
 office_running() { [ -n "$(office_pids)" ]; }
+office_listening() { [ -n "$(office_sockets_of $(office_pids))" ]; }
 no_office() { [ -z "$(pids_with_home "$home")" ]; }
 # While the dialog is up: no password anywhere; and, as $during_dialog says,
 # an office started by the launcher once the dialog is on screen
@@ -82,6 +87,13 @@ while_dialog_up() {
     started)
       wait_for 600 office_running
       check "an office started while the dialog is up" "yes" "$(office_running && echo yes || echo no)" ;;
+    stopped)
+      # Up, on its pipe, and reached by the launcher (a few attempts a
+      # second once its socket is there): then stopped.
+      wait_for 600 office_running
+      wait_for 600 office_listening
+      sleep 2
+      kill -STOP $(pids_with_home "$home" | grep -vx "$launcher_pid") ;;
     none)
       local before
       before=$(office_pids)
@@ -237,6 +249,21 @@ if launch "$work/books/protected.xls" HOME="$work/home2" PATH="$work/no-office-p
   wait_exit 600
   check "without soffice: exit status" "3" "$status"
 fi
+
+# 5. The office stops answering in the middle of the hand-over; the user
+# logs out (SIGTERM) while the launcher waits for it.
+note_sockets
+during_dialog=stopped
+if launch "$work/books/protected.xls"; then
+  sleep 3
+  check "stopped office: the launcher waits" "running" "$(launcher_ended && echo ended || echo running)"
+  kill -TERM "$launcher_pid"
+  wait_exit 100
+  check "stopped office: exit status on SIGTERM" "143" "$status"
+  check_nothing_left "stopped office"
+fi
+during_dialog=
+end_offices
 
 [ "$failures" -eq 0 ] && echo "all checks passed"
 exit $((failures > 0))

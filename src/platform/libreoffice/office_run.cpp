@@ -36,6 +36,9 @@ constexpr std::chrono::seconds kEndTimeout{10};
 OfficeRun::OfficeRun(Options options) : options_(std::move(options)) {}
 
 OfficeRun::~OfficeRun() {
+  // An attempt still under way is given up: it is made again below when
+  // needed.
+  attempt_.reset();
   prepared_.reset();
   std::shared_ptr<OfficeSession> session = std::move(session_);
   if (!started_ || !startedIsOffice_) return;
@@ -106,7 +109,7 @@ Expected<std::shared_ptr<OfficeSession>> OfficeRun::Reach() {
     if (CheckPipe(pipe_) == PipeState::kForeign) pipe_ = UnpredictablePipeName();
   }
 
-  if (Expected<std::shared_ptr<OfficeSession>> session = Attach()) return session;
+  if (Expected<std::shared_ptr<OfficeSession>> session = AttachNow()) return session;
   if (started_) return Status(code::kClassNotRegistered);
   Expected<pid_t> started = StartDetached(options_.soffice, OfficeArguments(pipe_));
   if (!started) {
@@ -143,9 +146,11 @@ OfficeRun::Look OfficeRun::LookAtStartedOffice() {
   if (asking_) *deadline_ += now - lastLook_;
   lastLook_ = now;
 
-  if (now >= nextAttempt_ && CheckPipe(pipe_) == PipeState::kOwn) {
-    nextAttempt_ = now + attemptSpacing_;
-    attemptSpacing_ = std::min<Clock::duration>(2 * attemptSpacing_, kAttemptInterval);
+  if (attempt_ || (now >= nextAttempt_ && CheckPipe(pipe_) == PipeState::kOwn)) {
+    if (!attempt_) {
+      nextAttempt_ = now + attemptSpacing_;
+      attemptSpacing_ = std::min<Clock::duration>(2 * attemptSpacing_, kAttemptInterval);
+    }
     if (Expected<std::shared_ptr<OfficeSession>> session = Attach()) return Answered(*session);
   }
   if (startedIsOffice_) {
@@ -155,7 +160,7 @@ OfficeRun::Look OfficeRun::LookAtStartedOffice() {
       case ChildState::kFailed:
         // Died before it answered (or its user refused to let it start):
         // no office will come.
-        if (Expected<std::shared_ptr<OfficeSession>> session = Attach()) return Answered(*session);
+        if (Expected<std::shared_ptr<OfficeSession>> session = AttachNow()) return Answered(*session);
         GiveUp();
         failure_ = options_.soffice + " ended before it answered";
         return {nullptr, failure_.c_str()};
@@ -201,20 +206,42 @@ bool OfficeRun::Pause(std::chrono::steady_clock::duration duration) const {
 }
 
 Expected<std::shared_ptr<OfficeSession>> OfficeRun::Attach() {
-  Expected<std::shared_ptr<OfficeSession>> session = OfficeSession::Connect(pipe_);
-  if (session) {
+  if (!attempt_) {
+    // Nothing to speak to: no attempt.
+    if (CheckPipe(pipe_) != PipeState::kOwn) return Status(code::kClassNotRegistered);
+    attempt_ = std::make_unique<ConnectAttempt>(pipe_);
+  }
+  std::optional<Expected<std::shared_ptr<OfficeSession>>> result = attempt_->Poll();
+  if (!result) return Status(code::kClassNotRegistered);  // goes on
+  attempt_.reset();
+  if (*result) {
     // Every call on the connection is bounded, and gives up when the
     // launcher is to end.
-    (*session)->SetLimits({options_.callTimeout, options_.endRequest});
-    session_ = *session;
+    (**result)->SetLimits({options_.callTimeout, options_.endRequest});
+    session_ = **result;
   }
-  return session;
+  return *result;
+}
+
+Expected<std::shared_ptr<OfficeSession>> OfficeRun::AttachNow() {
+  const Clock::time_point until = Clock::now() + options_.callTimeout;
+  for (;;) {
+    Expected<std::shared_ptr<OfficeSession>> session = Attach();
+    if (session || !attempt_) return session;
+    if (Clock::now() >= until || !Pause(kLookInterval)) {
+      // An office that took its pipe and does not answer on it.
+      attempt_.reset();
+      return Status(code::kClassNotRegistered);
+    }
+  }
 }
 
 void OfficeRun::GiveUp() {
   gaveUp_ = true;
   if (asking_ && options_.questions && started_) asking_ = options_.questions->Asking(*started_);
   if (started_ && startedIsOffice_) EndDetached(*started_);
+  // After the office it may be waiting on has ended.
+  attempt_.reset();
 }
 
 }  // namespace spc::libreoffice

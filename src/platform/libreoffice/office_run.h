@@ -54,8 +54,13 @@ class OfficeRun {
   };
   Look LookAtStartedOffice();
   Look Answered(std::shared_ptr<OfficeSession> session);
-  // One attempt on the pipe; a connection made is kept for the calls after.
+  // A look at the attempt to reach the office on the pipe, which goes on
+  // on a thread of its own between looks; one is begun when none goes on
+  // and the pipe's socket is there. A connection made is kept for the calls
+  // after. kClassNotRegistered while the attempt goes on.
   Expected<std::shared_ptr<OfficeSession>> Attach();
+  // The same, waiting for the attempt's end, within the call bound.
+  Expected<std::shared_ptr<OfficeSession>> AttachNow();
   // Readies an office this run started for the first workbook it will load.
   void Warm(OfficeSession& session);
   void GiveUp();
@@ -77,6 +82,8 @@ class OfficeRun {
   // The last connection, reused while the office answers on it, and kept to
   // the end to tell what the office holds.
   std::shared_ptr<OfficeSession> session_;
+  // The attempt to reach the office that goes on, if any.
+  std::unique_ptr<ConnectAttempt> attempt_;
   // A connection made by Prepare, held until Connect hands it out.
   std::shared_ptr<OfficeSession> prepared_;
   // The state of the wait for a started office: whether it asks its user

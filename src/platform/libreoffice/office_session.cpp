@@ -54,11 +54,15 @@ Reference<uno::XComponentContext> LocalContext() {
   return context;
 }
 
-// One attempt to reach an office on `pipe`; empty when nothing answers.
-std::unique_ptr<OfficeSession> TryConnect(const Reference<uno::XComponentContext>& local, const std::string& pipe) {
+// One attempt to reach an office on `pipe`; empty when nothing answers. The
+// connection goes to `opened` as soon as it is made, before the office is
+// asked anything over it.
+std::unique_ptr<OfficeSession> TryConnect(const Reference<uno::XComponentContext>& local, const std::string& pipe,
+                                          const std::function<void(Reference<css::connection::XConnection>)>& opened) {
   try {
     const Reference<css::connection::XConnection> connection =
         css::connection::Connector::create(local)->connect(OUString::createFromAscii(("pipe,name=" + pipe).c_str()));
+    if (opened) opened(connection);
     const Reference<css::bridge::XBridge> bridge =
         css::bridge::BridgeFactory::create(local)->createBridge("", "urp", connection, nullptr);
     const Reference<uno::XComponentContext> remote(bridge->getInstance("StarOffice.ComponentContext"), UNO_QUERY);
@@ -76,6 +80,43 @@ std::unique_ptr<OfficeSession> TryConnect(const Reference<uno::XComponentContext
 
 }  // namespace
 
+ConnectAttempt::ConnectAttempt(const std::string& pipe) : shared_(std::make_shared<Shared>()) {
+  thread_ = std::thread([shared = shared_, pipe] {
+    Expected<std::shared_ptr<OfficeSession>> session =
+        OfficeSession::Connect(pipe, [&](Reference<css::connection::XConnection> connection) {
+          std::lock_guard lock(shared->mutex);
+          shared->connection = std::move(connection);
+        });
+    std::lock_guard lock(shared->mutex);
+    shared->connection.clear();
+    shared->result = std::move(session);
+  });
+}
+
+ConnectAttempt::~ConnectAttempt() {
+  Abandon();
+  thread_.join();
+}
+
+std::optional<Expected<std::shared_ptr<OfficeSession>>> ConnectAttempt::Poll() {
+  std::lock_guard lock(shared_->mutex);
+  return shared_->result;
+}
+
+void ConnectAttempt::Abandon() {
+  Reference<css::connection::XConnection> connection;
+  {
+    std::lock_guard lock(shared_->mutex);
+    connection = shared_->connection;
+  }
+  if (!connection.is()) return;
+  // The bridge over it then ends, and its first call fails.
+  try {
+    connection->close();
+  } catch (const uno::Exception&) {
+  }
+}
+
 bool IsSpreadsheet(const Reference<uno::XInterface>& component) {
   try {
     const Reference<css::lang::XServiceInfo> info(component, UNO_QUERY);
@@ -85,12 +126,15 @@ bool IsSpreadsheet(const Reference<uno::XInterface>& component) {
   }
 }
 
-Expected<std::shared_ptr<OfficeSession>> OfficeSession::Connect(const std::string& pipe) {
+Expected<std::shared_ptr<OfficeSession>> OfficeSession::Connect(const std::string& pipe) { return Connect(pipe, {}); }
+
+Expected<std::shared_ptr<OfficeSession>> OfficeSession::Connect(
+    const std::string& pipe, const std::function<void(Reference<css::connection::XConnection>)>& opened) {
   // Someone else's socket at the pipe's path is never spoken to.
   if (CheckPipe(pipe) != PipeState::kOwn) return Status(code::kClassNotRegistered);
   const Reference<uno::XComponentContext> local = LocalContext();
   if (!local.is()) return Status(code::kClassNotRegistered);
-  std::unique_ptr<OfficeSession> session = TryConnect(local, pipe);
+  std::unique_ptr<OfficeSession> session = TryConnect(local, pipe, opened);
   if (!session) return Status(code::kClassNotRegistered);
   return std::shared_ptr<OfficeSession>(std::move(session));
 }

@@ -3,14 +3,18 @@
 // office, its desktop, and the launcher's own notion of the active workbook.
 #pragma once
 
+#include <com/sun/star/connection/XConnection.hpp>
 #include <com/sun/star/frame/XDesktop2.hpp>
 #include <com/sun/star/frame/XModel.hpp>
 #include <com/sun/star/lang/XComponent.hpp>
 #include <com/sun/star/uno/XComponentContext.hpp>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "platform/libreoffice/main_thread_call.h"
 #include "support/status.h"
@@ -23,6 +27,10 @@ class OfficeSession {
   // there is the user's own. Fails with kClassNotRegistered when nothing
   // (trusted) answers.
   static Expected<std::shared_ptr<OfficeSession>> Connect(const std::string& pipe);
+  // The same, handing the connection to `opened` as soon as it is made:
+  // closing it makes the attempt fail at once.
+  static Expected<std::shared_ptr<OfficeSession>> Connect(
+      const std::string& pipe, const std::function<void(css::uno::Reference<css::connection::XConnection>)>& opened);
 
   OfficeSession(css::uno::Reference<css::lang::XComponent> bridge,
                 css::uno::Reference<css::uno::XComponentContext> context,
@@ -88,6 +96,33 @@ class OfficeSession {
   Abandoned abandoned_ = Abandoned::kNo;
   // Declared last: destroyed first, once no work is posted any more.
   OfficeMainThread mainThread_;
+};
+
+// One attempt to reach the office on `pipe`, made on a thread of its own: an
+// office that has bound its pipe but is still starting, or that is stuck,
+// answers late or never, and the launcher goes on meanwhile.
+class ConnectAttempt {
+ public:
+  explicit ConnectAttempt(const std::string& pipe);
+  // Gives the attempt up if it goes on, and waits for its thread.
+  ~ConnectAttempt();
+  ConnectAttempt(const ConnectAttempt&) = delete;
+  ConnectAttempt& operator=(const ConnectAttempt&) = delete;
+
+  // The attempt's result once it is over; nothing while it goes on.
+  std::optional<Expected<std::shared_ptr<OfficeSession>>> Poll();
+  // Closes the attempt's connection, if it has one: it then ends at once,
+  // failed.
+  void Abandon();
+
+ private:
+  struct Shared {
+    std::mutex mutex;
+    css::uno::Reference<css::connection::XConnection> connection;
+    std::optional<Expected<std::shared_ptr<OfficeSession>>> result;
+  };
+  std::shared_ptr<Shared> shared_;
+  std::thread thread_;
 };
 
 // Whether `component` is an open spreadsheet document.
