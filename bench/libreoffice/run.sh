@@ -18,7 +18,9 @@
 # protected-rc4.xls (Office 97/2000 RC4), and the peer. Cold: no office
 # runs when the series starts (the profile is made once beforehand); warm:
 # an office already runs. Every round is printed, then medians and ratios.
-# Both use the office's own X11 plugin.
+# Both run with the office's own X11 plugin (gen), then with the plugin it
+# picks by itself, its GTK plugin where libreoffice-gtk3 is installed, as on
+# GNOME and Xfce desktops (PLUGINS="gen gtk3" by default).
 #
 # Each run opens a fresh copy of the workbook, so that no run finds it open.
 #
@@ -54,7 +56,10 @@ Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display
 xvfb=$!
 for _ in $(seq 100); do grep -q . "$work/display" && break; sleep 0.1; done
 export DISPLAY=":$(head -n 1 "$work/display")"
-export HOME="$home" XDG_RUNTIME_DIR="$work/runtime" SPC_MACRO_LOG="$log" NO_AT_BRIDGE=1 SAL_USE_VCLPLUGIN=gen
+export HOME="$home" XDG_RUNTIME_DIR="$work/runtime" SPC_MACRO_LOG="$log" NO_AT_BRIDGE=1
+plugins=${PLUGINS:-gen gtk3}
+# The office's plugin: gen by name; gtk3 is what the office picks by itself.
+use_plugin() { if [ "$1" = gen ]; then export SAL_USE_VCLPLUGIN=gen; else unset SAL_USE_VCLPLUGIN; fi; }
 
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
 # Shown with Auto_Open done: the window named after the file is mapped and
@@ -135,6 +140,7 @@ time_peer() {
 # security, which only the peer relies on: the launcher loads with macro
 # execution off and runs the macros itself.
 echo "making the profile..." >&2
+use_plugin gen
 think_ms=0 time_launcher protected.xls >/dev/null
 end_offices
 xcu="$home/.config/libreoffice/4/user/registrymodifications.xcu"
@@ -142,23 +148,28 @@ xcu="$home/.config/libreoffice/4/user/registrymodifications.xcu"
 sed -i 's#</oor:items>#<item oor:path="/org.openoffice.Office.Common/Security/Scripting"><prop oor:name="MacroSecurityLevel" oor:op="fuse"><value>0</value></prop></item>\n</oor:items>#' "$xcu"
 
 load_before=$(cut -d' ' -f1-3 /proc/loadavg)
-printf '%-6s %5s %15s %15s %15s %18s\n' "mode" "round" "CryptoAPI (ms)" "97/2000 (ms)" "peer (ms)" "peer window (ms)"
-for mode in cold warm; do
-  : >"$work/${mode}_launcher"; : >"$work/${mode}_launcher_rc4"; : >"$work/${mode}_peer"
-  # Warm: an office that already runs and listens on the launcher's pipe, as
-  # after the user's first launch.
-  if [ "$mode" = warm ]; then end_offices; think_ms=0 time_launcher protected.xls >/dev/null; fi
-  for round in $(seq "$rounds"); do
-    [ "$mode" = warm ] || end_offices
-    a=$(time_launcher protected.xls)
-    [ "$mode" = warm ] || end_offices
-    b=$(time_launcher protected-rc4.xls)
-    [ "$mode" = warm ] || end_offices
-    read -r c w <<<"$(time_peer)"
-    echo "$a" >>"$work/${mode}_launcher"; echo "$b" >>"$work/${mode}_launcher_rc4"; echo "$c" >>"$work/${mode}_peer"
-    echo "$w" >>"$work/${mode}_peer_window"
-    printf '%-6s %5s %15s %15s %15s %18s\n' "$mode" "$round" "$a" "$b" "$c" "$w"
+printf '%-6s %-6s %5s %15s %15s %15s %18s\n' "plugin" "mode" "round" "CryptoAPI (ms)" "97/2000 (ms)" "peer (ms)" "peer window (ms)"
+for plugin in $plugins; do
+  use_plugin "$plugin"
+  for mode in cold warm; do
+    series="${plugin}_${mode}"
+    : >"$work/${series}_launcher"; : >"$work/${series}_launcher_rc4"; : >"$work/${series}_peer"; : >"$work/${series}_peer_window"
+    # Warm: an office that already runs and listens on the launcher's pipe, as
+    # after the user's first launch.
+    if [ "$mode" = warm ]; then end_offices; think_ms=0 time_launcher protected.xls >/dev/null; fi
+    for round in $(seq "$rounds"); do
+      [ "$mode" = warm ] || end_offices
+      a=$(time_launcher protected.xls)
+      [ "$mode" = warm ] || end_offices
+      b=$(time_launcher protected-rc4.xls)
+      [ "$mode" = warm ] || end_offices
+      read -r c w <<<"$(time_peer)"
+      echo "$a" >>"$work/${series}_launcher"; echo "$b" >>"$work/${series}_launcher_rc4"; echo "$c" >>"$work/${series}_peer"
+      echo "$w" >>"$work/${series}_peer_window"
+      printf '%-6s %-6s %5s %15s %15s %15s %18s\n' "$plugin" "$mode" "$round" "$a" "$b" "$c" "$w"
+    done
   done
+  end_offices
 done
 
 median() {
@@ -166,12 +177,15 @@ median() {
 }
 echo "load average before: $load_before; after: $(cut -d' ' -f1-3 /proc/loadavg); think time ${think_ms} ms"
 ratio() { awk -v l="$1" -v o="$2" 'BEGIN { if (o > 0) printf "%.2f", l / o; else print "n/a" }'; }
-printf '%-7s %15s %15s %15s %8s %8s\n' "medians" "CryptoAPI (ms)" "97/2000 (ms)" "peer (ms)" "ratio" "ratio"
-for mode in cold warm; do
-  l=$(median "$work/${mode}_launcher")
-  r=$(median "$work/${mode}_launcher_rc4")
-  o=$(median "$work/${mode}_peer")
-  printf '%-7s %15s %15s %15s %8s %8s\n' "$mode" "$l" "$r" "$o" "$(ratio "$l" "$o")" "$(ratio "$r" "$o")"
+printf '%-13s %15s %15s %15s %8s %8s\n' "medians" "CryptoAPI (ms)" "97/2000 (ms)" "peer (ms)" "ratio" "ratio"
+for plugin in $plugins; do
+  for mode in cold warm; do
+    series="${plugin}_${mode}"
+    l=$(median "$work/${series}_launcher")
+    r=$(median "$work/${series}_launcher_rc4")
+    o=$(median "$work/${series}_peer")
+    printf '%-13s %15s %15s %15s %8s %8s\n' "$plugin $mode" "$l" "$r" "$o" "$(ratio "$l" "$o")" "$(ratio "$r" "$o")"
+  done
+  echo "$plugin: cold / warm (CryptoAPI): $(ratio "$(median "$work/${plugin}_cold_launcher")" "$(median "$work/${plugin}_warm_launcher")");" \
+    "peer's window alone, medians: cold $(median "$work/${plugin}_cold_peer_window"), warm $(median "$work/${plugin}_warm_peer_window")"
 done
-echo "cold / warm (CryptoAPI): $(ratio "$(median "$work/cold_launcher")" "$(median "$work/warm_launcher")")"
-echo "peer's window alone, medians: cold $(median "$work/cold_peer_window"), warm $(median "$work/warm_peer_window")"

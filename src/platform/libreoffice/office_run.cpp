@@ -8,6 +8,7 @@
 
 #include "platform/libreoffice/office_pipe.h"
 #include "platform/libreoffice/office_process.h"
+#include "platform/libreoffice/office_warm_up.h"
 #include "support/diagnostics.h"
 
 namespace spc::libreoffice {
@@ -87,12 +88,10 @@ void OfficeRun::Prepare() {
   const Look look = LookAtStartedOffice();
   if (look.session) {
     prepared_ = look.session;
-    // The office came up while the user still chooses.
-    if (startedIsOffice_) Warm(*look.session);
+    // The office this run started came up while the user still chooses.
+    if (startedIsOffice_) WarmUp(*look.session);
   }
 }
-
-void OfficeRun::Warm(OfficeSession& session) { (void)session; }
 
 Expected<std::shared_ptr<OfficeSession>> OfficeRun::Reach() {
   if (EndRequested()) {

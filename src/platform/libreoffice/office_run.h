@@ -61,8 +61,6 @@ class OfficeRun {
   Expected<std::shared_ptr<OfficeSession>> Attach();
   // The same, waiting for the attempt's end, within the call bound.
   Expected<std::shared_ptr<OfficeSession>> AttachNow();
-  // Readies an office this run started for the first workbook it will load.
-  void Warm(OfficeSession& session);
   void GiveUp();
   // Whether the launcher has been asked to end (Options::endRequest).
   bool EndRequested() const;
