@@ -17,10 +17,18 @@ namespace spc::libreoffice {
 // error opened is closed again and the workbook brought back in front (when
 // `raise`), so that the user is left with the workbook rather than the
 // macro's source; the run then counts as failed.
+//
+// Both here run inside work on the office's main thread
+// (OfficeSession::OnMainThread): a macro activates sheets and windows, a
+// stopped one opens the Basic IDE and its error box, and closing that IDE
+// activates the workbook's frame again.
 Status RunProcedure(OfficeSession& session, const css::uno::Reference<css::frame::XModel>& document,
                     std::u16string_view name, ModuleKind kind, bool raise);
 
-// Shows the document's window and brings it to the front.
+// Shows the document's window and brings it to the front. Activating the
+// frame sets its menu bar, whose Paste entry asks the system clipboard for
+// what it holds: with the GTK plugin that runs GLib's main loop, which only
+// the office's main thread can run while a remote call waits.
 void ShowAndRaise(const css::uno::Reference<css::frame::XModel>& document);
 
 }  // namespace spc::libreoffice
