@@ -16,10 +16,11 @@
 #   --timestamp URL        the time-stamping server
 #
 # The password is read from --password-file, else from the environment
-# variable SPC_SIGN_PASSWORD; with neither, the PKCS#12 file is opened
-# without one. A password from the environment reaches osslsigncode through
-# a pipe (its -readpass reads a file name, here /dev/fd/N): it is never on a
-# command line, which any user can read in /proc, nor written to a file. The
+# variable SPC_SIGN_PASSWORD; with neither, or an empty one, the PKCS#12 file
+# is opened without one (osslsigncode's -readpass refuses an empty file). A
+# password from the environment reaches osslsigncode through a pipe (its
+# -readpass takes a file name, here /dev/fd/N): it is never on a command
+# line, which any user can read in /proc, nor written to a file. The
 # variable is also taken out of the environment of the programs run here.
 #
 # The signed file is written beside OUT and renamed onto it, so OUT is never
@@ -55,22 +56,19 @@ out=${2:-$1}
 
 # The password, out of the environment of everything started from here on.
 password=
-have_password=0
-if [ -z "$password_file" ] && [ -n "${SPC_SIGN_PASSWORD+set}" ]; then
-  password=$SPC_SIGN_PASSWORD
-  have_password=1
-fi
+[ -n "$password_file" ] || password=${SPC_SIGN_PASSWORD:-}
 unset SPC_SIGN_PASSWORD
 
 partial="$out.signing"
+# Nothing is left at OUT, which is IN for a file signed in place.
 failed() {
   echo "sign.sh: $*" >&2
   rm -f "$partial" "$out"
-  [ "$in" != "$out" ] || rm -f "$in"
   exit 1
 }
 
 [ -f "$in" ] || failed "no file $in"
+[ -z "$password_file" ] || [ -f "$password_file" ] || failed "no password file $password_file"
 if "$osslsigncode" extract-signature -in "$in" -out "$partial" >/dev/null 2>&1; then
   failed "$in is already signed"
 fi
@@ -80,9 +78,9 @@ command=("$osslsigncode" sign -pkcs12 "$pkcs12" -h sha256 -n "$name")
 [ -z "$url" ] || command+=(-i "$url")
 [ -z "$timestamp" ] || command+=(-ts "$timestamp")
 command+=(-in "$in" -out "$partial")
-if [ -n "$password_file" ]; then
+if [ -s "$password_file" ]; then
   "${command[@]}" -readpass "$password_file" >/dev/null
-elif [ "$have_password" = 1 ]; then
+elif [ -n "$password" ]; then
   # printf is the shell's own: the password is on no command line.
   "${command[@]}" -readpass <(printf '%s' "$password") >/dev/null
 else
