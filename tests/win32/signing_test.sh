@@ -12,9 +12,10 @@
 #   signing_test.sh build WORK SOURCE_DIR INITIAL_CACHE GENERATOR
 #       the same sources built again in WORK/build, signed: configured with
 #       a certificate made in WORK/ca whose password is in the build's
-#       environment only, and built (the program and both packages) with
-#       every command line traced; the password must then be in no log, on
-#       no command line and in no file under WORK
+#       environment only, and built (the program and both packages), built
+#       again with nothing to do, and linked again, with every command line
+#       traced; each file is signed once for each time it is made, and the
+#       password is in no log, on no command line and in no file under WORK
 #   signing_test.sh verify WORK OSSLSIGNCODE PROGRAM OBJCOPY
 #       what that signed build made: the program and the packages verify
 #       against the test authority and not against another; the program in
@@ -91,6 +92,7 @@ check_signed() {
   grep -qE '^Message digest algorithm *: SHA256' <<<"$report" || fail "$file: its digest is not SHA-256"
   grep -qxF "	Text description: $product" <<<"$report" || fail "$file: the signature does not name $product"
   grep -qxF "	URL description: $url" <<<"$report" || fail "$file: the signature does not name $url"
+  grep -qx 'Number of verified signatures: 1' <<<"$report" || fail "$file: not one signature"
   case $what in
     none) grep -qx 'Timestamp is not available' <<<"$report" || fail "$file: time-stamped, though no server was given" ;;
     verified)
@@ -259,35 +261,53 @@ EOF
 signed_build() {
   local work=$1 source=$2 cache=$3 generator=$4
   rm -rf "$work"
-  mkdir -p "$work/ca" "$work/tmp"
+  mkdir -p "$work/ca" "$work/tmp" "$work/first"
   password=$(new_password)
   make_authority "$work/ca" && make_pkcs12 "$work/ca" signer.p12 "$password" ||
     { fail "openssl could not make the test certificates"; finish; }
   # The password in the build's environment only, as a build machine's
   # secret store gives it; temporary files where they can be searched.
-  # Every program the configure and the build start is traced with its
-  # command line (strace, execve), its strings in hexadecimal.
+  # Every program the configure and the builds start is traced with its
+  # command line (strace, execve), its strings in hexadecimal, into
+  # WORK/STEP.trace; the output goes to WORK/STEP.log.
   export SPC_SIGN_PASSWORD=$password TMPDIR=$work/tmp
-  strace -f -qq --seccomp-bpf -e trace=execve -xx -s 65536 -o "$work/commands.log" \
-    bash -c 'cmake -S "$1" -B "$2" -G "$3" -C "$4" -DSPC_SIGN_PKCS12="$5" -DSPC_SIGN_URL="$6" >"$7/configure.log" 2>&1 &&
-      cmake --build "$2" --target package spc_test_later_package -j2 --verbose >"$7/build.log" 2>&1' \
-    signed_build "$source" "$work/build" "$generator" "$cache" "$work/ca/signer.p12" "$url" "$work"
-  local status=$?
-  unset SPC_SIGN_PASSWORD
-  if [ "$status" != 0 ]; then
-    fail "the signed build failed"
-    tail -n 40 "$work/configure.log" "$work/build.log" >&2 2>/dev/null
-    finish
-  fi
+  traced() {
+    local step=$1
+    shift
+    strace -f -qq --seccomp-bpf -e trace=execve -xx -s 65536 -o "$work/$step.trace" "$@" >"$work/$step.log" 2>&1 ||
+      { fail "$step failed"; tail -n 40 "$work/$step.log" >&2; finish; }
+  }
+  local build=(cmake --build "$work/build" --target package spc_test_later_package -j2 --verbose)
+  local program=$work/build/spc-launcher.exe
+  traced configure cmake -S "$source" -B "$work/build" -G "$generator" -C "$cache" \
+    -DSPC_SIGN_PKCS12="$work/ca/signer.p12" -DSPC_SIGN_URL="$url"
   grep -q '^-- Signed build: ' "$work/configure.log" || fail "the configure does not say the build is signed"
+  traced build "${build[@]}"
+  grep -q 'sign\.sh' "$work/build.log" || fail "the build's log does not show its signing commands"
+  mapfile -t made < <(find "$work/build" -name 'spc-launcher*.exe' -o -name 'spc-launcher-*.msi')
+  cp "${made[@]}" "$work/first/"
+  # Built again, nothing is signed again; linked again, the new program is
+  # signed once, and the packages made again from it.
+  traced rebuild "${build[@]}"
+  local file
+  for file in "${made[@]}"; do
+    cmp -s "$file" "$work/first/$(basename "$file")" || fail "$file changed in a build with nothing to do"
+  done
+  rm "$program"
+  traced relink "${build[@]}"
+  cmp -s "$program" "$work/first/spc-launcher.exe" && fail "the program was not made again"
+  unset SPC_SIGN_PASSWORD
 
   # The program and the two packages signed, each by osslsigncode with the
   # password through -readpass, as the trace shows: the trace saw them.
-  local signings
-  signings=$(grep -F "\"$(strace_hex sign)\"" "$work/commands.log" | grep -cF "\"$(strace_hex -readpass)\"")
-  [ "$signings" = 3 ] || fail "expected 3 runs of osslsigncode sign with -readpass in the trace, found $signings"
-  grep -q 'sign\.sh' "$work/build.log" || fail "the build's log does not show its signing commands"
-  ! grep -qF "$(strace_hex "$password")" "$work/commands.log" || fail "the password is on a command line of the build"
+  local step signings expected
+  for step in build:3 rebuild:0 relink:3; do
+    expected=${step#*:} step=${step%:*}
+    signings=$(grep -F "\"$(strace_hex sign)\"" "$work/$step.trace" | grep -cF "\"$(strace_hex -readpass)\"")
+    [ "$signings" = "$expected" ] ||
+      fail "$step: expected $expected runs of osslsigncode sign with -readpass in the trace, found $signings"
+  done
+  ! grep -qF "$(strace_hex "$password")" "$work"/*.trace || fail "the password is on a command line of the build"
   local found
   found=$(grep -rlF -- "$password" "$work")
   [ -z "$found" ] || fail "the password is in files the build leaves or wrote: $found"
