@@ -22,6 +22,9 @@ TEST_PACKAGES=(
   # The 32-bit Windows program: its cross compiler and 32-bit Wine (from the
   # i386 architecture, which install_packages enables); the .msi packages.
   g++-mingw-w64-i686-posix wine32:i386 msitools wixl
+  # The signed program and packages: osslsigncode, a throwaway certificate
+  # authority (openssl), the build's command lines traced (strace).
+  osslsigncode openssl strace
   # The Linux desktop's X11 run: xprop, xwininfo, xev, setxkbmap; the benchmark's zenity.
   x11-utils x11-xkb-utils zenity
   # The Linux desktop on other sessions: RandR monitors (xrandr), Wayland (Weston, Qt's plugin).

@@ -1,11 +1,14 @@
 // The resources of the built program file, read back as Windows reads them:
 // the application icon (group 1, image 30001), the two pictures, the version
-// block; and the DLLs the program imports.
+// block; and the DLLs the program imports. The file is the one this test is
+// built with, or the one SPC_LAUNCHER_EXE names in the environment (the
+// signed build's program).
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -21,6 +24,11 @@
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
+
+const char* LauncherFile() {
+  const char* named = std::getenv("SPC_LAUNCHER_EXE");
+  return named && *named ? named : SPC_LAUNCHER_EXE;
+}
 
 Bytes ReadFile(const std::string& path) {
   std::ifstream f(path, std::ios::binary);
@@ -41,7 +49,7 @@ std::wstring Widen(const char* text) {
 class ResourcesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    module_ = ::LoadLibraryExW(Widen(SPC_LAUNCHER_EXE).c_str(), nullptr,
+    module_ = ::LoadLibraryExW(Widen(LauncherFile()).c_str(), nullptr,
                                LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
     ASSERT_NE(module_, nullptr);
   }
@@ -101,7 +109,7 @@ TEST_F(ResourcesTest, ThePicturesAreTheBitmapFilesWithoutTheirFileHeader) {
 }
 
 TEST_F(ResourcesTest, TheVersionIsOnePointZeroInFrenchWithTheUnicodeCodePage) {
-  const std::wstring exe = Widen(SPC_LAUNCHER_EXE);
+  const std::wstring exe = Widen(LauncherFile());
   DWORD handle = 0;
   const DWORD size = ::GetFileVersionInfoSizeW(exe.c_str(), &handle);
   ASSERT_GT(size, 0u);
@@ -168,7 +176,7 @@ std::vector<std::string> ImportedDlls(const Bytes& pe) {
 }
 
 TEST(Program, ImportsOnlySystemDlls) {
-  const Bytes pe = ReadFile(SPC_LAUNCHER_EXE);
+  const Bytes pe = ReadFile(LauncherFile());
   // Built for the machine this test is built for: x86 or x64.
   const std::uint32_t machine = sizeof(void*) == 4 ? 0x14C : 0x8664;
   EXPECT_EQ(U16(pe, U32(pe, 0x3C) + 4), machine);

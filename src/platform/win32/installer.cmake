@@ -7,6 +7,8 @@
 # <folder>/spc-launcher-<version>-<x64|x86>.msi, and sets <output variable>
 # to its path. The
 # publisher shown in Add/Remove Programs is SPC_PUBLISHER, none when empty.
+# In a signed build (signing.cmake, included before this file is used) the
+# package is signed as well, and the program it holds is the signed one.
 set(SPC_PUBLISHER "" CACHE STRING "Publisher shown in Add/Remove Programs (none when empty)")
 set(SPC_INSTALLER_SOURCE ${CMAKE_CURRENT_LIST_DIR}/installer.wxs.in CACHE INTERNAL "")
 find_program(SPC_WIXL wixl)
@@ -38,11 +40,26 @@ function(spc_add_installer target version folder output_variable)
   endif()
   set(PROJECT_VERSION ${version})
   configure_file(${SPC_INSTALLER_SOURCE} ${wix_dir}/spc-launcher.wxs @ONLY)
-  add_custom_command(OUTPUT ${msi}
-    COMMAND ${SPC_WIXL} -a ${arch} ${defines} -o ${msi} ${wix_dir}/spc-launcher.wxs
-    DEPENDS spc-launcher ${wix_dir}/spc-launcher.wxs ${PROJECT_SOURCE_DIR}/assets/launcher.ico
-    COMMENT "Windows Installer package ${msi}"
-    VERBATIM)
+  set(depends spc-launcher ${wix_dir}/spc-launcher.wxs ${PROJECT_SOURCE_DIR}/assets/launcher.ico ${SPC_SIGN_DEPENDS})
+  if(SPC_SIGN_OPTIONS)
+    # Made beside the .wxs, signed into its place, then removed: no unsigned
+    # package is left in the build folder.
+    set(unsigned ${wix_dir}/unsigned.msi)
+    spc_sign_command(sign ${unsigned} ${msi})
+    add_custom_command(OUTPUT ${msi}
+      COMMAND ${SPC_WIXL} -a ${arch} ${defines} -o ${unsigned} ${wix_dir}/spc-launcher.wxs
+      COMMAND ${sign}
+      COMMAND ${CMAKE_COMMAND} -E rm -f ${unsigned}
+      DEPENDS ${depends}
+      COMMENT "Windows Installer package ${msi}, signed"
+      VERBATIM)
+  else()
+    add_custom_command(OUTPUT ${msi}
+      COMMAND ${SPC_WIXL} -a ${arch} ${defines} -o ${msi} ${wix_dir}/spc-launcher.wxs
+      DEPENDS ${depends}
+      COMMENT "Windows Installer package ${msi}"
+      VERBATIM)
+  endif()
   add_custom_target(${target} ALL DEPENDS ${msi})
   set(${output_variable} ${msi} PARENT_SCOPE)
 endfunction()
