@@ -9,9 +9,11 @@
 # With a window manager named as the second argument (openbox, xfwm4 or
 # mutter, GNOME's), the same run
 # happens under it, as on every user's desktop: the window manager decides
-# stacking and the keyboard there, and frames the windows it manages.
+# stacking and the keyboard there, and frames the windows it manages. With
+# "gnome", the run happens in a GNOME session on Wayland as Debian starts it
+# (mutter as the display server; the launcher on its XWayland).
 #
-# Usage: desktop_x11_test.sh path/to/spc-launcher [WINDOW_MANAGER]
+# Usage: desktop_x11_test.sh path/to/spc-launcher [WINDOW_MANAGER|gnome]
 set -uo pipefail
 
 launcher=$1
@@ -19,7 +21,9 @@ wm=${2:-}
 source "$(dirname "${BASH_SOURCE[0]}")/../lib/checks.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/../lib/launcher_run.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/../lib/window_manager.sh"
-require_tools Xvfb xdotool xprop xwininfo xev setxkbmap stdbuf ${wm:+"$wm"}
+source "$(dirname "${BASH_SOURCE[0]}")/../lib/gnome_session.sh"
+require_tools Xvfb xdotool xprop xwininfo xev setxkbmap stdbuf
+[ -z "$wm" ] || [ "$wm" = gnome ] || require_tools "$wm"
 
 use_work_folder
 screenshot() { [ -n "${SPC_SCREENSHOTS:-}" ] && command -v import >/dev/null && import -window root "$SPC_SCREENSHOTS/$1.png"; return 0; }
@@ -44,13 +48,22 @@ start_x_server() {
   cat "$work/xvfb.log" >&2
   return 1
 }
-start_x_server || exit 1
-pids+=("$xvfb_pid")
-echo "X server on $DISPLAY"
-
-if [ -n "$wm" ]; then
-  start_window_manager "$wm" || exit 1
-  echo "window manager: $wm"
+if [ "$wm" = gnome ]; then
+  mkdir -p "$work/session-runtime"
+  chmod 700 "$work/session-runtime"
+  export XDG_RUNTIME_DIR="$work/session-runtime"
+  start_gnome_session 1280x800 || exit 1
+  trap 'stop_gnome_session; for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
+        for p in "${pids[@]}"; do wait "$p" 2>/dev/null; done; rm -rf "$work"' EXIT
+  echo "GNOME session: XWayland on $DISPLAY, Wayland on $WAYLAND_DISPLAY"
+else
+  start_x_server || exit 1
+  pids+=("$xvfb_pid")
+  echo "X server on $DISPLAY"
+  if [ -n "$wm" ]; then
+    start_window_manager "$wm" || exit 1
+    echo "window manager: $wm"
+  fi
 fi
 
 # Watch the windows being mapped on the root window, in order; a property set

@@ -7,6 +7,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 namespace spc::qt {
 namespace {
@@ -48,6 +49,31 @@ TEST(SessionPlatform, X11WheneverThereIsAnXDisplayAndTheUsersChoiceKept) {
     std::string described;
     for (const auto& [name, value] : c.environment) described += name + "=" + value + " ";
     EXPECT_EQ(settings, c.settings) << described;
+  }
+}
+
+// The office the launcher starts goes where the launcher sees its windows:
+// on X11 whenever the Wayland session offers an X display.
+TEST(SessionPlatform, TheOfficeStartedOnAWaylandSessionGoesOnItsXDisplay) {
+  const std::vector<std::string> onX11 = {"GDK_BACKEND=x11", "QT_QPA_PLATFORM=xcb"};
+  struct Case {
+    std::map<std::string, std::string> environment;
+    std::vector<std::string> office;
+  };
+  const Case cases[] = {
+      {{{"DISPLAY", ":0"}}, {}},
+      {{{"DISPLAY", ":0"}, {"WAYLAND_DISPLAY", "wayland-0"}, {"XDG_SESSION_TYPE", "wayland"}}, onX11},
+      {{{"DISPLAY", ":0"}, {"WAYLAND_DISPLAY", "wayland-0"}}, onX11},
+      {{{"DISPLAY", ":0"}, {"XDG_SESSION_TYPE", "wayland"}}, onX11},
+      {{{"DISPLAY", ":0"}, {"XDG_SESSION_TYPE", "x11"}}, {}},
+      {{{"WAYLAND_DISPLAY", "wayland-0"}}, {}},
+      {{{"DISPLAY", ""}, {"WAYLAND_DISPLAY", "wayland-0"}}, {}},
+  };
+  for (const Case& c : cases) {
+    environment = c.environment;
+    std::string described;
+    for (const auto& [name, value] : c.environment) described += name + "=" + value + " ";
+    EXPECT_EQ(OfficeEnvironment(Get), c.office) << described;
   }
 }
 

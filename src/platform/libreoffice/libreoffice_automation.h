@@ -4,6 +4,7 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/libreoffice/office_questions.h"
 #include "platform/spreadsheet.h"
@@ -34,6 +35,10 @@ struct Options {
   // desktop's windows cannot be seen: the start is then bound by
   // startTimeout alone.
   std::shared_ptr<OfficeQuestions> questions;
+  // Variables (NAME=value) set for an office the launcher starts, over the
+  // launcher's own environment: where the desktop sees the questions of
+  // X11 windows only, that office is put on the session's X display.
+  std::vector<std::string> officeEnvironment;
   // A descriptor that becomes readable when the launcher is to end (a
   // signal): a wait for the office then gives up at once. -1 for none.
   int endRequest = -1;

@@ -1,5 +1,8 @@
 #include "platform/libreoffice/office_process.h"
 
+#include <algorithm>
+#include <string_view>
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -37,7 +40,8 @@ std::vector<std::string> OfficeArguments(const std::string& pipeName) {
 // caller must drain, never /dev/null), and is reaped by a thread of the
 // runtime's own, so that PollChild and WaitChild could no longer learn how it
 // ended.
-Expected<pid_t> StartDetached(const std::string& program, const std::vector<std::string>& arguments) {
+Expected<pid_t> StartDetached(const std::string& program, const std::vector<std::string>& arguments,
+                              const std::vector<std::string>& environment) {
   std::vector<std::string> argv_storage;
   argv_storage.reserve(arguments.size() + 1);
   argv_storage.push_back(program);
@@ -68,8 +72,22 @@ Expected<pid_t> StartDetached(const std::string& program, const std::vector<std:
   sigaddset(&defaults, SIGCHLD);
   posix_spawnattr_setsigdefault(&attributes, &defaults);
 
+  // The launcher's environment, with `environment`'s variables set over it.
+  std::vector<std::string> env_storage = environment;
+  for (char** variable = environ; *variable != nullptr; ++variable) {
+    const std::string_view entry(*variable);
+    const std::string_view name = entry.substr(0, entry.find('='));
+    const bool replaced = std::any_of(environment.begin(), environment.end(), [&](const std::string& given) {
+      return given.size() > name.size() && given.compare(0, name.size(), name) == 0 && given[name.size()] == '=';
+    });
+    if (!replaced) env_storage.emplace_back(entry);
+  }
+  std::vector<char*> envp;
+  for (std::string& e : env_storage) envp.push_back(e.data());
+  envp.push_back(nullptr);
+
   pid_t pid = -1;
-  const int error = posix_spawnp(&pid, program.c_str(), &actions, &attributes, argv.data(), environ);
+  const int error = posix_spawnp(&pid, program.c_str(), &actions, &attributes, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
   if (error != 0) return Status(code::kClassNotRegistered);

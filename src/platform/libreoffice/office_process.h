@@ -19,9 +19,11 @@ std::vector<std::string> OfficeArguments(const std::string& pipeName);
 
 // Starts `program` (looked up on the PATH when it has no slash) with
 // `arguments`, detached in a session of its own with its input and output on
-// /dev/null, so that it outlives the launcher. Fails with kClassNotRegistered
-// when the program cannot be found or run.
-Expected<pid_t> StartDetached(const std::string& program, const std::vector<std::string>& arguments);
+// /dev/null, so that it outlives the launcher. `environment` (NAME=value
+// entries) is set over the launcher's own environment for it. Fails with
+// kClassNotRegistered when the program cannot be found or run.
+Expected<pid_t> StartDetached(const std::string& program, const std::vector<std::string>& arguments,
+                              const std::vector<std::string>& environment = {});
 
 // What became of a started process, without waiting.
 enum class ChildState { kRunning, kExitedOk, kFailed };

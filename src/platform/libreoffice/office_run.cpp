@@ -110,7 +110,7 @@ Expected<std::shared_ptr<OfficeSession>> OfficeRun::Reach() {
 
   if (Expected<std::shared_ptr<OfficeSession>> session = AttachNow()) return session;
   if (started_) return Status(code::kClassNotRegistered);
-  Expected<pid_t> started = StartDetached(options_.soffice, OfficeArguments(pipe_));
+  Expected<pid_t> started = StartDetached(options_.soffice, OfficeArguments(pipe_), options_.officeEnvironment);
   if (!started) {
     gaveUp_ = true;
     return Status(started.status().code(), "starting the office", options_.soffice + " cannot be run");

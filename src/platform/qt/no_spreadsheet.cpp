@@ -5,6 +5,9 @@
 #ifdef SPC_HAVE_XCB
 #include "platform/qt/office_questions_x11.h"
 #endif
+#include <cstdlib>
+
+#include "platform/qt/session.h"
 #endif
 
 namespace spc::qt {
@@ -25,9 +28,13 @@ DesktopSpreadsheet MakeSpreadsheetAutomation([[maybe_unused]] int endRequest) {
   libreoffice::Options options = libreoffice::DefaultOptions();
   options.endRequest = endRequest;
 #ifdef SPC_HAVE_XCB
-  // On X11 the office's questions are seen and waited for; on Wayland alone
-  // other programs' windows cannot be seen.
+  // On X11 the office's questions are seen and waited for, and the office
+  // the launcher starts is put on X11 with it; on Wayland alone other
+  // programs' windows cannot be seen.
   options.questions = X11OfficeQuestions::Make();
+  if (options.questions) {
+    options.officeEnvironment = OfficeEnvironment([](const char* name) -> const char* { return std::getenv(name); });
+  }
 #endif
   std::unique_ptr<libreoffice::OfficeAutomation> office = libreoffice::MakeAutomation(options);
   libreoffice::OfficeAutomation* const prepared = office.get();

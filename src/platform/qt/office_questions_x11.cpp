@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <cstdlib>
 #include <cstring>
@@ -74,9 +75,13 @@ bool X11OfficeQuestions::Asking(pid_t session) {
     const auto focus =
         Ask<xcb_get_input_focus_reply_t>(connection_, xcb_get_input_focus(connection_), xcb_get_input_focus_reply);
     focusBefore_ = focus ? focus->focus : XCB_NONE;
+    focusWidgetBefore_ = QApplication::focusWidget();
     return false;
   }
   if (window != shown_) {
+    // Not while the user types into the Open dialog: what they type next is
+    // meant for it. The question is waited for meanwhile all the same.
+    if (!typing_.Paused(kTypingPause)) return true;
     BringForward(window);
     shown_ = window;
   }
@@ -140,21 +145,24 @@ bool X11OfficeQuestions::WindowManagerRuns() {
                                                 xcb_get_window_attributes_reply) != nullptr;
 }
 
+void X11OfficeQuestions::Activate(xcb_window_t window) {
+  // Asked as a pager would (source 2): window managers that refuse
+  // applications' own requests for the keyboard grant these.
+  xcb_client_message_event_t message{};
+  message.response_type = XCB_CLIENT_MESSAGE;
+  message.format = 32;
+  message.window = window;
+  message.type = netActiveWindow_;
+  message.data.data32[0] = 2;
+  message.data.data32[1] = XCB_CURRENT_TIME;
+  Quietly(connection_, xcb_send_event_checked(connection_, 0, root_,
+                                              XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                                              reinterpret_cast<const char*>(&message)));
+}
+
 void X11OfficeQuestions::BringForward(xcb_window_t window) {
   if (WindowManagerRuns() && netActiveWindow_ != XCB_ATOM_NONE) {
-    // Asked as a pager would (source 2): window managers that refuse
-    // applications' own requests for the keyboard grant these.
-    xcb_client_message_event_t message{};
-    message.response_type = XCB_CLIENT_MESSAGE;
-    message.format = 32;
-    message.window = window;
-    message.type = netActiveWindow_;
-    message.data.data32[0] = 2;
-    message.data.data32[1] = XCB_CURRENT_TIME;
-    Quietly(connection_,
-            xcb_send_event_checked(connection_, 0, root_,
-                                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                                   reinterpret_cast<const char*>(&message)));
+    Activate(window);
     return;
   }
   const std::uint32_t above = XCB_STACK_MODE_ABOVE;
@@ -163,11 +171,17 @@ void X11OfficeQuestions::BringForward(xcb_window_t window) {
 }
 
 void X11OfficeQuestions::GiveFocusBack() {
-  // A window manager gives the keyboard to the next window itself.
-  if (WindowManagerRuns()) return;
-  if (focusBefore_ == XCB_NONE || focusBefore_ == root_ || focusBefore_ == XCB_INPUT_FOCUS_POINTER_ROOT) return;
-  Quietly(connection_,
-          xcb_set_input_focus_checked(connection_, XCB_INPUT_FOCUS_PARENT, focusBefore_, XCB_CURRENT_TIME));
+  if (WindowManagerRuns() && netActiveWindow_ != XCB_ATOM_NONE) {
+    // The window manager would pick the next window itself: the launcher's
+    // window that had the keyboard is asked for again.
+    if (focusWidgetBefore_) Activate(static_cast<xcb_window_t>(focusWidgetBefore_->window()->winId()));
+  } else if (focusBefore_ != XCB_NONE && focusBefore_ != root_ && focusBefore_ != XCB_INPUT_FOCUS_POINTER_ROOT) {
+    Quietly(connection_,
+            xcb_set_input_focus_checked(connection_, XCB_INPUT_FOCUS_PARENT, focusBefore_, XCB_CURRENT_TIME));
+  }
+  // And inside it, the widget that had it: the file name, with what was
+  // typed into it.
+  if (focusWidgetBefore_) focusWidgetBefore_->setFocus(Qt::OtherFocusReason);
 }
 
 }  // namespace spc::qt

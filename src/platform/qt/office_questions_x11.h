@@ -5,9 +5,13 @@
 
 #include <xcb/xcb.h>
 
+#include <QPointer>
+#include <QWidget>
+#include <chrono>
 #include <memory>
 
 #include "platform/libreoffice/office_questions.h"
+#include "platform/qt/typing_pause.h"
 
 namespace spc::qt {
 
@@ -19,6 +23,11 @@ class X11OfficeQuestions final : public libreoffice::OfficeQuestions {
 
   X11OfficeQuestions(xcb_connection_t* connection, xcb_window_t root);
 
+  // How long the user must have typed nothing into the launcher's windows
+  // before a question of the office is brought forward: keys typed for the
+  // Open dialog are not to answer it.
+  static constexpr std::chrono::milliseconds kTypingPause{1000};
+
   bool Asking(pid_t session) override;
 
  private:
@@ -29,6 +38,9 @@ class X11OfficeQuestions final : public libreoffice::OfficeQuestions {
   // where one runs (it decides stacking and focus there), else directly.
   void BringForward(xcb_window_t window);
   void GiveFocusBack();
+  // Asks the window manager to raise `window` and give it the keyboard, as a
+  // pager would.
+  void Activate(xcb_window_t window);
   bool WindowManagerRuns();
   xcb_atom_t Atom(const char* name);
 
@@ -42,6 +54,10 @@ class X11OfficeQuestions final : public libreoffice::OfficeQuestions {
   // keyboard when the office last showed none.
   xcb_window_t shown_ = XCB_NONE;
   xcb_window_t focusBefore_ = XCB_NONE;
+  // The launcher's own widget that had the keyboard then (the dialog's file
+  // name, say): it has it again once the question is gone.
+  QPointer<QWidget> focusWidgetBefore_;
+  TypingPause typing_;
 };
 
 }  // namespace spc::qt

@@ -28,6 +28,13 @@ std::vector<std::pair<const char*, QByteArray>> PlatformSettings(const char* (*g
   return settings;
 }
 
+std::vector<std::string> OfficeEnvironment(const char* (*get)(const char* name)) {
+  const char* type = get("XDG_SESSION_TYPE");
+  const bool wayland = Set(get("WAYLAND_DISPLAY")) || (Set(type) && std::string(type) == "wayland");
+  if (!wayland || !Set(get("DISPLAY"))) return {};
+  return {"GDK_BACKEND=x11", "QT_QPA_PLATFORM=xcb"};
+}
+
 SessionPlatform::SessionPlatform() {
   for (auto& [name, value] : PlatformSettings([](const char* n) -> const char* { return std::getenv(n); })) {
     const char* before = std::getenv(name);

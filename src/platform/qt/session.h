@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -20,6 +21,14 @@ inline constexpr char kTextInputWithoutV1[] = "qt_text_input_method_v1;zwp_text_
 // with its value. `get` reads one variable of the environment (null when it
 // is not set).
 std::vector<std::pair<const char*, QByteArray>> PlatformSettings(const char* (*get)(const char* name));
+
+// The variables (NAME=value) set for an office the launcher starts, given the
+// session's environment. The launcher sees the office's questions as X11
+// windows only: on a Wayland session that offers an X display too (GNOME,
+// Plasma), that office's GTK and Qt plugins are put on X11, where they would
+// otherwise pick Wayland. Elsewhere, and without an X display, nothing is set.
+// The user's own office, which the launcher does not start, is not changed.
+std::vector<std::string> OfficeEnvironment(const char* (*get)(const char* name));
 
 // Applies PlatformSettings to the process's environment before the
 // QApplication is made; Restore() puts the environment back as it was once

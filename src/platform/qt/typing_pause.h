@@ -1,0 +1,29 @@
+// When the user last typed into the launcher's own windows: a window of
+// another program that comes forward while the user types would take the
+// rest of what they type.
+#pragma once
+
+#include <QObject>
+#include <chrono>
+
+namespace spc::qt {
+
+class TypingPause final : public QObject {
+ public:
+  // Watches every key the application receives. Needs a QGuiApplication.
+  TypingPause();
+  ~TypingPause() override;
+  TypingPause(const TypingPause&) = delete;
+  TypingPause& operator=(const TypingPause&) = delete;
+
+  // Whether the user has typed nothing for `pause`.
+  bool Paused(std::chrono::steady_clock::duration pause) const;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  std::chrono::steady_clock::time_point lastKey_{};
+};
+
+}  // namespace spc::qt
