@@ -1,8 +1,5 @@
 #include "platform/libreoffice/office_process.h"
 
-#include <algorithm>
-#include <string_view>
-
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -11,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
