@@ -21,6 +21,11 @@ start_gnome_session() {
     sh -c 'env >"$0.part" && mv "$0.part" "$0" && exec sleep 86400' "$work/gnome-env" \
     >"$work/gnome.log" 2>&1 </dev/null &
   gnome_group=$!
+  # However the test ends (even killed at a timeout), the session ends with
+  # it.
+  setsid -f bash -c 'while kill -0 "$1" 2>/dev/null; do sleep 1; done
+    kill -TERM -- "-$2" 2>/dev/null; sleep 2; kill -KILL -- "-$2" 2>/dev/null' reaper $$ "$gnome_group" \
+    </dev/null >/dev/null 2>&1
   if ! wait_for 300 grep -q '^WAYLAND_DISPLAY=' "$work/gnome-env"; then
     echo "the GNOME session did not start" >&2
     cat "$work/gnome.log" >&2
@@ -46,5 +51,14 @@ stop_gnome_session() {
   kill -KILL -- "-$gnome_group" 2>/dev/null
   wait "$gnome_group" 2>/dev/null
   gnome_group=
+  # An XWayland ended with its session leaves its displays' lock files and
+  # sockets: those of the session's displays whose server is gone go too.
+  local display number holder
+  for display in $(sed -n 's/^\(DISPLAY\|GNOME_SETUP_DISPLAY\)=:\([0-9]*\).*/\2/p' "$work/gnome-env" 2>/dev/null); do
+    number=${display%%.*}
+    holder=$(tr -dc '0-9' <"/tmp/.X$number-lock" 2>/dev/null)
+    [ -n "$holder" ] && kill -0 "$holder" 2>/dev/null && continue
+    rm -f "/tmp/.X$number-lock" "/tmp/.X11-unix/X$number"
+  done
   unset DISPLAY XAUTHORITY WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS XDG_SESSION_TYPE XDG_CURRENT_DESKTOP
 }

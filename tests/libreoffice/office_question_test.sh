@@ -16,7 +16,11 @@
 #  2. Under openbox (xfwm4 or mutter with SPC_TEST_WM): the question above
 #     the launcher's window and its dialog with the keyboard; "No", then a
 #     workbook chosen: the launcher's message, exit 3, no process of the
-#     office and no socket of it left.
+#     office and no socket of it left. A path typed into the dialog while
+#     the question appears ends up whole in the dialog (the question comes
+#     forward once the typing stops), and Return there after "Yes" opens the
+#     workbook; after "Yes", a path typed straight away goes to the dialog's
+#     file name and opens the workbook.
 #  3. SIGTERM while the office asks (it has not started yet): the launcher
 #     ends with 143 and, within 15 s, no process of that office and no socket
 #     of it is left.
@@ -30,6 +34,11 @@
 # LibreOffice 7.4's own X11 plugin deadlocks while it shows this question
 # (its selection thread and its main thread both create the desktop object).
 #
+# With SPC_TEST_SESSION=gnome, all of it runs in a GNOME session on Wayland
+# as Debian starts it (mutter as the display server, with XWayland), where
+# mutter is the window manager of parts 1 and 2; the office the launcher
+# starts there is put on X11, where its question is seen.
+#
 # Usage: office_question_test.sh path/to/spc-launcher FIXTURE_DIR
 set -uo pipefail
 
@@ -40,10 +49,14 @@ source "$here/../lib/checks.sh"
 source "$here/../lib/offices.sh"
 source "$here/../lib/launcher_run.sh"
 source "$here/../lib/window_manager.sh"
+source "$here/../lib/gnome_session.sh"
+session=${SPC_TEST_SESSION:-x11}
 # The window manager of the second part: openbox unless SPC_TEST_WM names
-# another (xfwm4, mutter).
+# another (xfwm4, mutter); in a GNOME session, its own.
 wm=${SPC_TEST_WM:-openbox}
-require_tools Xvfb xdotool xprop xwininfo soffice "$wm"
+[ "$session" != gnome ] || wm=gnome
+require_tools Xvfb xdotool xprop xwininfo soffice
+[ "$wm" = gnome ] || require_tools "$wm"
 [ -e /usr/lib/libreoffice/program/libvclplug_gtk3lo.so ] ||
   { echo "missing the office's GTK plugin: install libreoffice-gtk3" >&2; exit 1; }
 for f in protected commandbar; do
@@ -64,14 +77,23 @@ cleanup() {
   for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
   for p in "${pids[@]}"; do wait "$p" 2>/dev/null; done
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+  stop_gnome_session
   rm -rf "$work"
 }
 trap cleanup EXIT
 
-start_office_x_server "$home" "$work" || exit 1
 export HOME="$home" XDG_RUNTIME_DIR="$work/runtime" SPC_MACRO_LOG="$log"
-export SAL_USE_VCLPLUGIN=gtk3 NO_AT_BRIDGE=1
-echo "X server on $DISPLAY"
+if [ "$session" = gnome ]; then
+  start_gnome_session 1280x1024 || exit 1
+  echo "GNOME session: XWayland on $DISPLAY, Wayland on $WAYLAND_DISPLAY"
+  # The office picks its GTK plugin by itself on GNOME.
+  unset SAL_USE_VCLPLUGIN
+else
+  start_office_x_server "$home" "$work" || exit 1
+  echo "X server on $DISPLAY"
+  export SAL_USE_VCLPLUGIN=gtk3
+fi
+export NO_AT_BRIDGE=1
 
 offices_left() {
   local p
@@ -133,12 +155,12 @@ answer() {  # answer WINDOW yes|no: No is the question's default button
 
 # The office is started while the Open dialog is up, and asks its question
 # then.
-# 1. No window manager: the user takes over a minute to answer, then lets
-# the office go on and chooses the workbook.
+# 1. No window manager (in a GNOME session, mutter): the user takes over a
+# minute to answer, then lets the office go on and chooses the workbook.
 lock_profile
 rm -f "$log"
 if start_launcher; then
-  if check_question "no window manager"; then
+  if check_question "$([ "$session" = gnome ] && echo gnome || echo "no window manager")"; then
     started=$SECONDS
     while [ $((SECONDS - started)) -lt 70 ]; do sleep 5; done
     check "after 70 s: the launcher waits" "running" "$(launcher_ended && echo ended || echo running)"
@@ -159,7 +181,7 @@ fi
 end_offices_of "$home"
 
 # 2. Under a window manager, the user refuses, then chooses the workbook.
-start_window_manager "$wm" || fail "$wm did not start"
+[ "$wm" = gnome ] || start_window_manager "$wm" || fail "$wm did not start"
 lock_profile
 note_sockets
 rm -f "$log"
@@ -176,6 +198,62 @@ if start_launcher; then
     check "refused: no macro ran" "" "$(cat "$log" 2>/dev/null)"
   fi
 fi
+
+# The user types the path while the office's question appears: every key
+# goes to the dialog's file name, the question comes forward once the
+# typing has stopped, and after "Yes", Return in the dialog opens the
+# workbook.
+end_offices_of "$home"
+lock_profile
+rm -f "$log"
+deep="$work/books/un dossier assez long pour que la frappe dure/encore un sous-dossier"
+mkdir -p "$deep"
+cp "$fixtures/protected.xls" "$deep/typed.xls"
+if start_launcher; then
+  dialog=$(visible "^$title\$" | head -n 1)
+  xdotool windowfocus --sync "$dialog" 2>/dev/null
+  path="$deep/typed.xls"
+  appeared_at=
+  for ((i = 0; i < ${#path}; i++)); do
+    xdotool type --delay 0 -- "${path:i:1}"
+    sleep 0.1
+    [ -n "$appeared_at" ] || ! question >/dev/null || appeared_at=$i
+  done
+  if [ -z "$appeared_at" ] || [ "$appeared_at" -ge $((${#path} - 1)) ]; then
+    fail "typing: the question did not appear while the path was typed"
+  elif check_question "typing"; then
+    answer "$asked" yes
+    wait_for 100 bash -c "[ \"\$(xdotool getwindowfocus 2>/dev/null)\" = $dialog ]"
+    check "typing: the keyboard back in the dialog" "$title" "$(focused_name)"
+    xdotool key Return
+    wait_for 100 no_window "^$title\$" || fail "typing: the dialog did not take the typed path"
+    wait_exit 1200
+    check "typing: exit status" "0" "$status"
+    check "typing: the typed workbook opened" "Workbook_Open Auto_Open" \
+      "$(tr '\n' ' ' <"$log" 2>/dev/null | sed 's/ $//')"
+  fi
+fi
+end_offices_of "$home"
+
+# After "Yes", the user types the path straight away, without clicking into
+# the dialog first.
+lock_profile
+rm -f "$log"
+if start_launcher; then
+  if check_question "typing after the answer"; then
+    answer "$asked" yes
+    dialog=$(visible "^$title\$" | head -n 1)
+    wait_for 100 bash -c "[ \"\$(xdotool getwindowfocus 2>/dev/null)\" = $dialog ]"
+    xdotool type --delay 30 "$work/books/protected.xls"
+    xdotool key Return
+    wait_for 100 no_window "^$title\$" || fail "typing after the answer: the dialog did not take the path"
+    wait_exit 1200
+    check "typing after the answer: exit status" "0" "$status"
+    check "typing after the answer: the workbook opened" "Workbook_Open Auto_Open" \
+      "$(tr '\n' ' ' <"$log" 2>/dev/null | sed 's/ $//')"
+  fi
+fi
+end_offices_of "$home"
 
 # 3. SIGTERM while the office asks.
 lock_profile
