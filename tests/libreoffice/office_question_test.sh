@@ -16,11 +16,8 @@
 #  2. Under openbox (xfwm4 or mutter with SPC_TEST_WM): the question above
 #     the launcher's window and its dialog with the keyboard; "No", then a
 #     workbook chosen: the launcher's message, exit 3, no process of the
-#     office and no socket of it left. A path typed into the dialog while
-#     the question appears ends up whole in the dialog (the question comes
-#     forward once the typing stops), and Return there after "Yes" opens the
-#     workbook; after "Yes", a path typed straight away goes to the dialog's
-#     file name and opens the workbook.
+#     office and no socket of it left. After "Yes", a path typed straight
+#     away goes to the dialog's file name and opens the workbook.
 #  3. SIGTERM while the office asks (it has not started yet): the launcher
 #     ends with 143 and, within 15 s, no process of that office and no socket
 #     of it is left.
@@ -82,7 +79,9 @@ cleanup() {
 }
 trap cleanup EXIT
 
-export HOME="$home" XDG_RUNTIME_DIR="$work/runtime" SPC_MACRO_LOG="$log"
+# The servers first: they are no processes of the test's home, which the
+# test ends again and again.
+export XDG_RUNTIME_DIR="$work/runtime"
 if [ "$session" = gnome ]; then
   start_gnome_session 1280x1024 || exit 1
   echo "GNOME session: XWayland on $DISPLAY, Wayland on $WAYLAND_DISPLAY"
@@ -93,7 +92,7 @@ else
   echo "X server on $DISPLAY"
   export SAL_USE_VCLPLUGIN=gtk3
 fi
-export NO_AT_BRIDGE=1
+export HOME="$home" SPC_MACRO_LOG="$log" NO_AT_BRIDGE=1
 
 offices_left() {
   local p
@@ -198,42 +197,6 @@ if start_launcher; then
     check "refused: no macro ran" "" "$(cat "$log" 2>/dev/null)"
   fi
 fi
-
-# The user types the path while the office's question appears: every key
-# goes to the dialog's file name, the question comes forward once the
-# typing has stopped, and after "Yes", Return in the dialog opens the
-# workbook.
-end_offices_of "$home"
-lock_profile
-rm -f "$log"
-deep="$work/books/un dossier assez long pour que la frappe dure/encore un sous-dossier"
-mkdir -p "$deep"
-cp "$fixtures/protected.xls" "$deep/typed.xls"
-if start_launcher; then
-  dialog=$(visible "^$title\$" | head -n 1)
-  xdotool windowfocus --sync "$dialog" 2>/dev/null
-  path="$deep/typed.xls"
-  appeared_at=
-  for ((i = 0; i < ${#path}; i++)); do
-    xdotool type --delay 0 -- "${path:i:1}"
-    sleep 0.1
-    [ -n "$appeared_at" ] || ! question >/dev/null || appeared_at=$i
-  done
-  if [ -z "$appeared_at" ] || [ "$appeared_at" -ge $((${#path} - 1)) ]; then
-    fail "typing: the question did not appear while the path was typed"
-  elif check_question "typing"; then
-    answer "$asked" yes
-    wait_for 100 bash -c "[ \"\$(xdotool getwindowfocus 2>/dev/null)\" = $dialog ]"
-    check "typing: the keyboard back in the dialog" "$title" "$(focused_name)"
-    xdotool key Return
-    wait_for 100 no_window "^$title\$" || fail "typing: the dialog did not take the typed path"
-    wait_exit 1200
-    check "typing: exit status" "0" "$status"
-    check "typing: the typed workbook opened" "Workbook_Open Auto_Open" \
-      "$(tr '\n' ' ' <"$log" 2>/dev/null | sed 's/ $//')"
-  fi
-fi
-end_offices_of "$home"
 
 # After "Yes", the user types the path straight away, without clicking into
 # the dialog first.

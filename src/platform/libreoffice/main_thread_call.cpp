@@ -61,6 +61,8 @@ struct Shared {
   // The waiting is over: no more probes.
   bool stop = false;
   bool posterDone = false;
+  // The connection was closed under the poster: nothing will answer.
+  bool abandoned = false;
   bool probeAnswered = false;
   Clock::time_point lastSign = Clock::now();
   int wake;
@@ -151,7 +153,13 @@ CallOutcome OfficeMainThread::Run(const std::function<void()>& work, const CallL
         }
         loop->addCallback(new Callback(probe), uno::Any());
         std::unique_lock lock(shared->mutex);
+        // The probe handed over is waited for even once the work is done:
+        // none is left for the office to call once nothing waits for it.
         shared->changed.wait(lock, [&] { return shared->stop || shared->probeAnswered; });
+        if (shared->stop && !shared->probeAnswered) {
+          shared->changed.wait(lock, [&] { return shared->probeAnswered || shared->abandoned; });
+          break;
+        }
         shared->changed.wait_for(lock, kProbeInterval,
                                  [&] { return shared->stop || shared->work == Shared::Work::kDone; });
         if (shared->stop) break;
@@ -188,7 +196,13 @@ CallOutcome OfficeMainThread::Run(const std::function<void()>& work, const CallL
   }
 
   const bool giveUp = outcome == CallOutcome::kSilent || outcome == CallOutcome::kEnding;
-  if (giveUp) abandon();
+  auto closeConnection = [&] {
+    abandon();
+    std::lock_guard lock(shared->mutex);
+    shared->abandoned = true;
+    shared->changed.notify_all();
+  };
+  if (giveUp) closeConnection();
   {
     std::unique_lock lock(shared->mutex);
     shared->stop = true;
@@ -196,12 +210,11 @@ CallOutcome OfficeMainThread::Run(const std::function<void()>& work, const CallL
     shared->changed.notify_all();
     // Work under way ends soon once its connection is closed.
     shared->changed.wait(lock, [&] { return shared->work != Shared::Work::kRunning; });
-    // A probe handed over just as the work ended is answered at once by an
-    // office that runs; one that has just got stuck is left, with its
-    // connection closed under the poster.
-    if (!giveUp && !shared->changed.wait_for(lock, limits.silence, [&] { return shared->posterDone; })) {
+    // An office that runs answers the last probe at once; one that has just
+    // got stuck is left, with its connection closed under the poster.
+    if (!shared->changed.wait_for(lock, limits.silence, [&] { return shared->posterDone; })) {
       lock.unlock();
-      abandon();
+      closeConnection();
     }
   }
   poster.join();

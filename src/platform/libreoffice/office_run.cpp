@@ -37,11 +37,18 @@ constexpr std::chrono::seconds kEndTimeout{10};
 OfficeRun::OfficeRun(Options options) : options_(std::move(options)) {}
 
 OfficeRun::~OfficeRun() {
-  // An attempt still under way is given up: it is made again below when
-  // needed.
+  // An attempt still under way is given up.
   attempt_.reset();
   prepared_.reset();
-  std::shared_ptr<OfficeSession> session = std::move(session_);
+  const std::shared_ptr<OfficeSession> session = std::move(session_);
+  EndOfficeStartedForNothing(session.get());
+  // The connection's threads end before the launcher does: a call of the
+  // office's that came during the process's own end would meet a runtime
+  // already taken down.
+  if (session) session->Close();
+}
+
+void OfficeRun::EndOfficeStartedForNothing(OfficeSession* session) {
   if (!started_ || !startedIsOffice_) return;
   if (PollChild(*started_) != ChildState::kRunning) return;  // gone
   // The office this run started is still there. It holds the user's
@@ -53,7 +60,6 @@ OfficeRun::~OfficeRun() {
     session->SetLimits({kEndTimeout, -1});
     if (session->HoldsDocuments()) return;
     const bool ending = session->abandoned() == OfficeSession::Abandoned::kNo && session->Terminate();
-    session.reset();
     if (ending && WaitChild(*started_, kEndTimeout)) return;
   }
   // An office that never answered, that stopped answering, that was

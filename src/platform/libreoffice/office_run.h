@@ -62,6 +62,9 @@ class OfficeRun {
   // The same, waiting for the attempt's end, within the call bound.
   Expected<std::shared_ptr<OfficeSession>> AttachNow();
   void GiveUp();
+  // Ends the office this run started unless it holds something of the
+  // user's; `session` is the run's connection to it, if any.
+  void EndOfficeStartedForNothing(OfficeSession* session);
   // Whether the launcher has been asked to end (Options::endRequest).
   bool EndRequested() const;
   // Sleeps `duration`, less when the launcher is asked to end meanwhile:

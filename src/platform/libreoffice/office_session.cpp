@@ -189,6 +189,14 @@ Status OfficeSession::OnMainThread(std::string_view call, const std::function<St
   return Status(code::kFail, call);
 }
 
+void OfficeSession::Close() {
+  if (abandoned_ == Abandoned::kNo) abandoned_ = Abandoned::kEnding;
+  try {
+    bridge_->dispose();
+  } catch (const uno::Exception&) {
+  }
+}
+
 void OfficeSession::Post(std::function<void()> work) {
   if (abandoned_ == Abandoned::kNo) mainThread_.Post(std::move(work));
 }

@@ -62,6 +62,11 @@ class OfficeSession {
   // holds a document of its user's.
   bool openedWorkbook() const { return openedWorkbook_; }
 
+  // Ends the connection for good, at the end of the launcher's run: its
+  // threads are gone when this returns, and no call of the office's can
+  // reach the launcher any more. The office, its windows and documents stay.
+  void Close();
+
   // Whether the office still answers over this connection.
   bool Alive();
   // Whether the office holds any document, hidden ones included.

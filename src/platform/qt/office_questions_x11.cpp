@@ -79,9 +79,15 @@ bool X11OfficeQuestions::Asking(pid_t session) {
     return false;
   }
   if (window != shown_) {
-    // Not while the user types into the Open dialog: what they type next is
-    // meant for it. The question is waited for meanwhile all the same.
-    if (!typing_.Paused(kTypingPause)) return true;
+    // Not while the user types into the Open dialog, nor as soon as it
+    // comes, while they may be about to: what they type then is meant for
+    // the dialog. The question is waited for meanwhile all the same.
+    const auto now = std::chrono::steady_clock::now();
+    if (window != pending_) {
+      pending_ = window;
+      pendingSince_ = now;
+    }
+    if (now - pendingSince_ < kTypingPause || !typing_.Paused(kTypingPause)) return true;
     BringForward(window);
     shown_ = window;
   }

@@ -23,9 +23,9 @@ class X11OfficeQuestions final : public libreoffice::OfficeQuestions {
 
   X11OfficeQuestions(xcb_connection_t* connection, xcb_window_t root);
 
-  // How long the user must have typed nothing into the launcher's windows
-  // before a question of the office is brought forward: keys typed for the
-  // Open dialog are not to answer it.
+  // How long a question of the office must have been up, and the user have
+  // typed nothing into the launcher's windows, before it is brought forward
+  // with the keyboard: keys typed for the Open dialog are not to answer it.
   static constexpr std::chrono::milliseconds kTypingPause{1000};
 
   bool Asking(pid_t session) override;
@@ -54,6 +54,9 @@ class X11OfficeQuestions final : public libreoffice::OfficeQuestions {
   // keyboard when the office last showed none.
   xcb_window_t shown_ = XCB_NONE;
   xcb_window_t focusBefore_ = XCB_NONE;
+  // The office's window that waits to be brought forward, and since when.
+  xcb_window_t pending_ = XCB_NONE;
+  std::chrono::steady_clock::time_point pendingSince_{};
   // The launcher's own widget that had the keyboard then (the dialog's file
   // name, say): it has it again once the question is gone.
   QPointer<QWidget> focusWidgetBefore_;
