@@ -35,6 +35,8 @@ TEST_PACKAGES=(
   # deadlocks on them). Window managers, as on users' desktops: openbox,
   # xfwm4 and mutter, the last two with a session bus of their own.
   libreoffice-gtk3 openbox xfwm4 mutter dbus-daemon
+  # A GNOME session on Wayland as Debian starts it: mutter with its XWayland.
+  xwayland
 )
 
 install_packages() {
