@@ -105,7 +105,7 @@ office_dialogs() {
     name=$(window_name "$w")
     case "$name" in
       "" | plenavo | telvo | "$title" | *" - LibreOffice Calc" | *" — LibreOffice Calc") ;;
-      "mutter guard window" | Xfwm4) ;;
+      "mutter guard window" | mutter | Xfwm4) ;;
       *" - LibreOffice Basic" | *" — LibreOffice Basic") ;;
       *) echo "$name" ;;
     esac
