@@ -20,7 +20,8 @@
 # an office already runs. Every round is printed, then medians and ratios.
 # Both run with the office's own X11 plugin (gen), then with the plugin it
 # picks by itself, its GTK plugin where libreoffice-gtk3 is installed, as on
-# GNOME and Xfce desktops (PLUGINS="gen gtk3" by default).
+# GNOME and Xfce desktops (PLUGINS="gen gtk3" by default); MODES="cold warm"
+# by default.
 #
 # Each run opens a fresh copy of the workbook, so that no run finds it open.
 #
@@ -58,6 +59,7 @@ for _ in $(seq 100); do grep -q . "$work/display" && break; sleep 0.1; done
 export DISPLAY=":$(head -n 1 "$work/display")"
 export HOME="$home" XDG_RUNTIME_DIR="$work/runtime" SPC_MACRO_LOG="$log" NO_AT_BRIDGE=1
 plugins=${PLUGINS:-gen gtk3}
+modes=${MODES:-cold warm}
 # The office's plugin: gen by name; gtk3 is what the office picks by itself.
 use_plugin() { if [ "$1" = gen ]; then export SAL_USE_VCLPLUGIN=gen; else unset SAL_USE_VCLPLUGIN; fi; }
 
@@ -151,7 +153,7 @@ load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 printf '%-6s %-6s %5s %15s %15s %15s %18s\n' "plugin" "mode" "round" "CryptoAPI (ms)" "97/2000 (ms)" "peer (ms)" "peer window (ms)"
 for plugin in $plugins; do
   use_plugin "$plugin"
-  for mode in cold warm; do
+  for mode in $modes; do
     series="${plugin}_${mode}"
     : >"$work/${series}_launcher"; : >"$work/${series}_launcher_rc4"; : >"$work/${series}_peer"; : >"$work/${series}_peer_window"
     # Warm: an office that already runs and listens on the launcher's pipe, as
@@ -179,7 +181,7 @@ echo "load average before: $load_before; after: $(cut -d' ' -f1-3 /proc/loadavg)
 ratio() { awk -v l="$1" -v o="$2" 'BEGIN { if (o > 0) printf "%.2f", l / o; else print "n/a" }'; }
 printf '%-13s %15s %15s %15s %8s %8s\n' "medians" "CryptoAPI (ms)" "97/2000 (ms)" "peer (ms)" "ratio" "ratio"
 for plugin in $plugins; do
-  for mode in cold warm; do
+  for mode in $modes; do
     series="${plugin}_${mode}"
     l=$(median "$work/${series}_launcher")
     r=$(median "$work/${series}_launcher_rc4")

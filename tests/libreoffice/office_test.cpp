@@ -371,6 +371,22 @@ struct OwnHome {
   std::string saved;
 };
 
+// An X server and a home of a test's own, with DISPLAY and the macros' log
+// pointing at them while it lives. The X server comes first: it is no
+// process of the test's home, and it outlives the offices that the home's
+// clean-up ends.
+struct OwnDesktop {
+  OwnDesktop() : saved_display(std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "") {
+    SetEnv("DISPLAY", x.display());
+    SetEnv("SPC_MACRO_LOG", log.string());
+  }
+  ~OwnDesktop() { SetEnv("DISPLAY", saved_display); }
+  XServer x;
+  OwnHome own;
+  fs::path log = own.dir.path() / "macros.log";
+  std::string saved_display;
+};
+
 // Without an office to talk to, creation fails, once for the whole run: the
 // launcher starts at most one soffice, and one that never answers is ended
 // when the launcher gives up on it.
@@ -537,12 +553,9 @@ TEST(OfficeStart, WaitingAsksThePipeAFewTimesASecond) {
 // told that the workbook could not be opened, and the office, which holds
 // nothing of the user's yet, is ended with its pipe.
 TEST(OfficeHang, AnOfficeThatStopsAnsweringInTheHandOverIsGivenUp) {
-  XServer x;
-  ASSERT_TRUE(x.running()) << "Xvfb did not start";
-  OwnHome own;
-  const std::string saved_display = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
-  SetEnv("DISPLAY", x.display());
-  SetEnv("SPC_MACRO_LOG", (own.dir.path() / "macros.log").string());
+  OwnDesktop desktop;
+  ASSERT_TRUE(desktop.x.running()) << "Xvfb did not start";
+  const OwnHome& own = desktop.own;
   const fs::path book = own.dir.path() / "book.xls";
   fs::copy_file(Fixture("protected.xls"), book);
 
@@ -599,13 +612,12 @@ TEST(OfficeHang, AnOfficeThatStopsAnsweringInTheHandOverIsGivenUp) {
       EXPECT_LT(Clock::now() - stopping.stoppedAt, c.endsWithin);
       if (requester.joinable()) requester.join();
     }
-    EXPECT_TRUE(ReadLines(own.dir.path() / "macros.log").empty()) << "a macro ran";
+    EXPECT_TRUE(ReadLines(desktop.log).empty()) << "a macro ran";
     EXPECT_EQ(ProcessesWithHome(own.home), std::vector<pid_t>{}) << "the stuck office was left behind";
     EXPECT_EQ(CheckPipe(options.pipeName), PipeState::kAbsent) << "its pipe was left behind";
   }
   ::close(ends[0]);
   ::close(ends[1]);
-  SetEnv("DISPLAY", saved_display);
 }
 
 // An office that waits for its user in the middle of a call is no stuck
@@ -614,13 +626,10 @@ TEST(OfficeHang, AnOfficeThatStopsAnsweringInTheHandOverIsGivenUp) {
 // before the user closes it. The hand-over waits for the user and ends with
 // the workbook handed over.
 TEST(OfficeHang, AnOfficeWaitingForItsUserInACallIsWaitedFor) {
-  XServer x;
-  ASSERT_TRUE(x.running()) << "Xvfb did not start";
-  OwnHome own;
-  const std::string saved_display = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
-  SetEnv("DISPLAY", x.display());
-  const fs::path log = own.dir.path() / "macros.log";
-  SetEnv("SPC_MACRO_LOG", log.string());
+  OwnDesktop desktop;
+  ASSERT_TRUE(desktop.x.running()) << "Xvfb did not start";
+  const OwnHome& own = desktop.own;
+  const fs::path& log = desktop.log;
   SetEnv("SAL_USE_VCLPLUGIN", "gen");
   const fs::path book = own.dir.path() / "commandbar.xls";
   fs::copy_file(Fixture("commandbar.xls"), book);
@@ -676,7 +685,6 @@ TEST(OfficeHang, AnOfficeWaitingForItsUserInACallIsWaitedFor) {
   EXPECT_EQ(ReadLines(log), (std::vector<std::string>{"Workbook_Open", "Auto_Open", "Auto_Open command bar"}));
   EXPECT_FALSE(ProcessesWithHome(own.home).empty()) << "the office holding the workbook was ended";
   ::unsetenv("SAL_USE_VCLPLUGIN");
-  SetEnv("DISPLAY", saved_display);
 }
 
 // An office the launcher started for itself ends with the launcher when it
