@@ -58,6 +58,10 @@ xvfb=$!
 for _ in $(seq 100); do grep -q . "$work/display" && break; sleep 0.1; done
 export DISPLAY=":$(head -n 1 "$work/display")"
 export HOME="$home" XDG_RUNTIME_DIR="$work/runtime" SPC_MACRO_LOG="$log" NO_AT_BRIDGE=1
+# The offices' temporary files go to the run's folder: an office ended by
+# force keeps its folder of them, which goes with the run's.
+mkdir -p "$work/tmp"
+export TMPDIR="$work/tmp"
 plugins=${PLUGINS:-gen gtk3}
 modes=${MODES:-cold warm}
 # The office's plugin: gen by name; gtk3 is what the office picks by itself.

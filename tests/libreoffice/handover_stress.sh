@@ -41,6 +41,10 @@ trap cleanup EXIT
 
 start_office_x_server "$home" "$work" || exit 1
 export HOME="$home" XDG_RUNTIME_DIR="$work/runtime" SPC_MACRO_LOG="$log"
+# The offices' temporary files go to the run's folder: an office ended by
+# force keeps its folder of them, which goes with the run's.
+mkdir -p "$work/tmp"
+export TMPDIR="$work/tmp"
 unset SAL_USE_VCLPLUGIN
 
 hung=0
