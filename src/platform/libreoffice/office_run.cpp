@@ -39,7 +39,6 @@ OfficeRun::OfficeRun(Options options) : options_(std::move(options)) {}
 OfficeRun::~OfficeRun() {
   // An attempt still under way is given up.
   attempt_.reset();
-  prepared_.reset();
   const std::shared_ptr<OfficeSession> session = std::move(session_);
   EndOfficeStartedForNothing(session.get());
   // The connection's threads end before the launcher does: a call of the
@@ -70,7 +69,6 @@ void OfficeRun::EndOfficeStartedForNothing(OfficeSession* session) {
 }
 
 Expected<std::shared_ptr<OfficeSession>> OfficeRun::Connect() {
-  prepared_.reset();
   if (session_) {
     // A connection given up (an office that stopped answering, a launcher
     // that ends) is not tried again.
@@ -87,16 +85,12 @@ void OfficeRun::Prepare() {
   if (gaveUp_ || session_) return;
   if (!started_) {
     // Reached or started as Connect would; a connection made is kept for it.
-    Expected<std::shared_ptr<OfficeSession>> session = Reach();
-    if (session) prepared_ = *session;
+    (void)Reach();
     return;
   }
   const Look look = LookAtStartedOffice();
-  if (look.session) {
-    prepared_ = look.session;
-    // The office this run started came up while the user still chooses.
-    if (startedIsOffice_) WarmUp(*look.session);
-  }
+  // The office this run started came up while the user still chooses.
+  if (look.session && startedIsOffice_) WarmUp(*look.session);
 }
 
 Expected<std::shared_ptr<OfficeSession>> OfficeRun::Reach() {

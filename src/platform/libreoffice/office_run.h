@@ -85,8 +85,6 @@ class OfficeRun {
   std::shared_ptr<OfficeSession> session_;
   // The attempt to reach the office that goes on, if any.
   std::unique_ptr<ConnectAttempt> attempt_;
-  // A connection made by Prepare, held until Connect hands it out.
-  std::shared_ptr<OfficeSession> prepared_;
   // The state of the wait for a started office: whether it asks its user
   // something, the last look at it, when to try the pipe next and how long
   // after that, when to look for a question next, and why it will not come.

@@ -158,22 +158,11 @@ OfficeSession::~OfficeSession() {
 }
 
 Status OfficeSession::OnMainThread(std::string_view call, const std::function<Status()>& work) {
-  return OnMainThread(call, work, limits_);
-}
-
-Status OfficeSession::OnMainThread(std::string_view call, const std::function<Status()>& work,
-                                   const CallLimits& limits) {
   if (abandoned_ != Abandoned::kNo) return Status(code::kFail, call, "the connection to the office was given up");
   Status status = kOk;
-  const CallOutcome outcome = mainThread_.Run([&] { status = work(); }, limits,
-                                              [this] {
-                                                // Closing the connection releases every call waiting on it with an
-                                                // exception. The office itself, its windows and documents stay.
-                                                try {
-                                                  bridge_->dispose();
-                                                } catch (const uno::Exception&) {
-                                                }
-                                              });
+  // Closing the connection releases every call waiting on it with an
+  // exception. The office itself, its windows and documents stay.
+  const CallOutcome outcome = mainThread_.Run([&] { status = work(); }, limits_, [this] { DisposeBridge(); });
   switch (outcome) {
     case CallOutcome::kDone:
       return status;
@@ -191,6 +180,10 @@ Status OfficeSession::OnMainThread(std::string_view call, const std::function<St
 
 void OfficeSession::Close() {
   if (abandoned_ == Abandoned::kNo) abandoned_ = Abandoned::kEnding;
+  DisposeBridge();
+}
+
+void OfficeSession::DisposeBridge() {
   try {
     bridge_->dispose();
   } catch (const uno::Exception&) {

@@ -49,7 +49,6 @@ class OfficeSession {
   // the last two cases the connection is closed (abandoned) and every later
   // call fails at once. Otherwise gives the work's own status.
   Status OnMainThread(std::string_view call, const std::function<Status()>& work);
-  Status OnMainThread(std::string_view call, const std::function<Status()>& work, const CallLimits& limits);
   // Hands `work` to the office's main thread without waiting for it; work
   // run afterwards waits for it.
   void Post(std::function<void()> work);
@@ -92,6 +91,10 @@ class OfficeSession {
   css::uno::Reference<css::frame::XModel> ActiveWorkbook();
 
  private:
+  // Ends the bridge: its threads are joined and every call waiting on it
+  // fails at once.
+  void DisposeBridge();
+
   css::uno::Reference<css::lang::XComponent> bridge_;
   css::uno::Reference<css::uno::XComponentContext> context_;
   css::uno::Reference<css::frame::XDesktop2> desktop_;
