@@ -218,6 +218,47 @@ if start_launcher; then
 fi
 end_offices_of "$home"
 
+# The office asks while the user types the path: what is typed meanwhile goes
+# whole into the dialog's file name, the question comes forward once the user
+# has stopped, and after "Yes" a Return in the dialog opens the workbook.
+lock_profile
+rm -f "$log"
+if start_launcher; then
+  dialog=$(visible "^$title\$" | head -n 1)
+  xdotool windowfocus --sync "$dialog" 2>/dev/null
+  path="$work/books/protected.xls"
+  # At a user's pace, typed again from the start (all of it selected first)
+  # until the question showed up with at least five keys still to type.
+  asked_at=
+  for round in 1 2 3 4 5 6; do
+    xdotool key ctrl+a
+    asked_at=
+    for ((i = 0; i < ${#path}; i++)); do
+      xdotool type "${path:i:1}"
+      sleep 0.1
+      [ -n "$asked_at" ] || [ -z "$(question)" ] || asked_at=$i
+    done
+    [ -z "$asked_at" ] || [ "$asked_at" -ge $((${#path} - 5)) ] || break
+  done
+  check "typing while asked: the question showed while the path was typed" "yes" \
+    "$([ -n "$asked_at" ] && [ "$asked_at" -lt $((${#path} - 5)) ] && echo yes || echo no)"
+  # The user stops typing and reads the question: it has the keyboard from
+  # then on.
+  sleep 2
+  if check_question "typing while asked"; then
+    answer "$asked" yes
+    wait_for 100 bash -c "[ \"\$(xdotool getwindowfocus 2>/dev/null)\" = $dialog ]"
+    check "typing while asked: the keyboard back in the dialog" "$title" "$(focused_name)"
+    xdotool key Return
+    wait_for 100 no_window "^$title\$" || fail "typing while asked: the dialog did not take the path typed"
+    wait_exit 1200
+    check "typing while asked: exit status" "0" "$status"
+    check "typing while asked: the workbook opened" "Workbook_Open Auto_Open" \
+      "$(tr '\n' ' ' <"$log" 2>/dev/null | sed 's/ $//')"
+  fi
+fi
+end_offices_of "$home"
+
 # 3. SIGTERM while the office asks.
 lock_profile
 note_sockets

@@ -34,6 +34,9 @@ DesktopSpreadsheet MakeSpreadsheetAutomation([[maybe_unused]] int endRequest) {
   options.questions = X11OfficeQuestions::Make();
   if (options.questions) {
     options.officeEnvironment = OfficeEnvironment([](const char* name) -> const char* { return std::getenv(name); });
+    if (const std::string id = X11OfficeQuestions::StartupId(); !id.empty()) {
+      options.officeEnvironment.push_back("DESKTOP_STARTUP_ID=" + id);
+    }
   }
 #endif
   std::unique_ptr<libreoffice::OfficeAutomation> office = libreoffice::MakeAutomation(options);

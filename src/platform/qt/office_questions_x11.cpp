@@ -5,9 +5,14 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QWindow>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <string>
 #include <vector>
+
+#include "support/unique_resource.h"
 
 namespace spc::qt {
 
@@ -37,7 +42,42 @@ void Quietly(xcb_connection_t* connection, xcb_void_cookie_t cookie) {
   std::free(xcb_request_check(connection, cookie));
 }
 
+// The X server's present time. X has no request for it: a property is
+// changed on a window of a connection of its own, and the server's notice of
+// the change carries the time. Qt's connection is not used, as its events are
+// Qt's to read.
+std::optional<xcb_timestamp_t> ServerTime() {
+  const UniqueResource<xcb_connection_t, xcb_disconnect> owned(xcb_connect(nullptr, nullptr));
+  xcb_connection_t* connection = owned.get();
+  if (xcb_connection_has_error(connection) != 0) return std::nullopt;
+  const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+  if (screen == nullptr) return std::nullopt;
+  const xcb_window_t window = xcb_generate_id(connection);
+  const std::uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
+  xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                    XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &events);
+  xcb_change_property(connection, XCB_PROP_MODE_APPEND, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, 0, nullptr);
+  xcb_flush(connection);
+  std::optional<xcb_timestamp_t> time;
+  while (!time) {
+    const Reply<xcb_generic_event_t> event = Own(xcb_wait_for_event(connection));
+    if (!event) break;  // the connection broke
+    if ((event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY) {
+      time = reinterpret_cast<const xcb_property_notify_event_t*>(event.get())->time;
+    }
+  }
+  xcb_destroy_window(connection, window);
+  xcb_flush(connection);
+  return time;
+}
+
 }  // namespace
+
+std::string X11OfficeQuestions::StartupId() {
+  const std::optional<xcb_timestamp_t> now = ServerTime();
+  if (!now) return {};
+  return "spc-launcher-" + std::to_string(::getpid()) + "_TIME" + std::to_string(*now);
+}
 
 std::shared_ptr<X11OfficeQuestions> X11OfficeQuestions::Make() {
   auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
@@ -54,7 +94,15 @@ X11OfficeQuestions::X11OfficeQuestions(xcb_connection_t* connection, xcb_window_
       netWmPid_(Atom("_NET_WM_PID")),
       netClientList_(Atom("_NET_CLIENT_LIST")),
       netActiveWindow_(Atom("_NET_ACTIVE_WINDOW")),
-      netSupportingWmCheck_(Atom("_NET_SUPPORTING_WM_CHECK")) {}
+      netSupportingWmCheck_(Atom("_NET_SUPPORTING_WM_CHECK")) {
+  release_.setSingleShot(true);
+  QObject::connect(&release_, &QTimer::timeout, [this] { ReleaseKeyboard(); });
+  // The dialog loses the keyboard to a window shown meanwhile, and Qt closes
+  // the file name's completions with their grab: the keyboard is held again
+  // once Qt is done with it.
+  QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, &release_,
+                   [this] { QTimer::singleShot(0, &release_, [this] { GrabKeyboard(); }); });
+}
 
 xcb_atom_t X11OfficeQuestions::Atom(const char* name) {
   const auto reply = Ask<xcb_intern_atom_reply_t>(
@@ -64,6 +112,8 @@ xcb_atom_t X11OfficeQuestions::Atom(const char* name) {
 }
 
 bool X11OfficeQuestions::Asking(pid_t session) {
+  lastAsked_ = std::chrono::steady_clock::now();
+  GrabKeyboard();
   const xcb_window_t window = FindWindowOf(session);
   if (window == XCB_NONE) {
     if (shown_ != XCB_NONE) {
@@ -166,7 +216,49 @@ void X11OfficeQuestions::Activate(xcb_window_t window) {
                                               reinterpret_cast<const char*>(&message)));
 }
 
+void X11OfficeQuestions::HoldKeyboard() {
+  // Only while the office starts: it is looked at ten times a second then.
+  if (std::chrono::steady_clock::now() - lastAsked_ > kTypingPause) return;
+  QWindow* const dialog = QGuiApplication::modalWindow();
+  if (dialog == nullptr || !dialog->isVisible()) return;
+  holdFor_ = dialog;
+  release_.start(kTypingPause);
+  GrabKeyboard();
+}
+
+void X11OfficeQuestions::GrabKeyboard() {
+  if (!release_.isActive() || holdFor_.isNull() || !holdFor_->isVisible()) return;
+  // Qt holds the keyboard itself for a popup (the file name's completions),
+  // and lets go of it, ours with it, as the popup closes.
+  if (QApplication::activePopupWidget() != nullptr) return;
+  // Keys for the launcher's own windows go to them as ever (owner events);
+  // those the server would send another program's window come to the
+  // dialog, where Qt gives them to its widget with the keyboard. The grab
+  // ends by itself should the dialog close meanwhile.
+  const auto grab =
+      Ask<xcb_grab_keyboard_reply_t>(connection_,
+                                     xcb_grab_keyboard(connection_, 1, static_cast<xcb_window_t>(holdFor_->winId()),
+                                                       XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
+                                     xcb_grab_keyboard_reply);
+  // Refused when another program holds the keyboard (a window manager's
+  // window switcher): the keys are its.
+  keyboardHeld_ = grab && grab->status == XCB_GRAB_STATUS_SUCCESS;
+}
+
+void X11OfficeQuestions::ReleaseKeyboard() {
+  release_.stop();
+  holdFor_.clear();
+  if (!keyboardHeld_) return;
+  keyboardHeld_ = false;
+  if (QApplication::activePopupWidget() != nullptr) return;  // Qt's grab now
+  Quietly(connection_, xcb_ungrab_keyboard_checked(connection_, XCB_CURRENT_TIME));
+}
+
 void X11OfficeQuestions::BringForward(xcb_window_t window) {
+  // The file name's completions hold the keyboard with Qt's own grab while
+  // they are shown: they close, what was typed stays.
+  if (QWidget* const popup = QApplication::activePopupWidget()) popup->close();
+  ReleaseKeyboard();
   if (WindowManagerRuns() && netActiveWindow_ != XCB_ATOM_NONE) {
     Activate(window);
     return;

@@ -6,9 +6,12 @@
 #include <xcb/xcb.h>
 
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
+#include <QWindow>
 #include <chrono>
 #include <memory>
+#include <string>
 
 #include "platform/libreoffice/office_questions.h"
 #include "platform/qt/typing_pause.h"
@@ -30,6 +33,14 @@ class X11OfficeQuestions final : public libreoffice::OfficeQuestions {
 
   bool Asking(pid_t session) override;
 
+  // A startup notification id (DESKTOP_STARTUP_ID) for an office started
+  // now: it carries the X server's present time, which GTK gives the office's
+  // first windows as their last user activity. A window manager then gives a
+  // question of that office the keyboard as it shows only if the user has
+  // done nothing since; keys typed into the Open dialog meanwhile stay
+  // there. Empty if the X server's time cannot be read.
+  static std::string StartupId();
+
  private:
   // The top-most viewable top-level window shown by a process of `session`;
   // XCB_NONE when there is none.
@@ -38,6 +49,14 @@ class X11OfficeQuestions final : public libreoffice::OfficeQuestions {
   // where one runs (it decides stacking and focus there), else directly.
   void BringForward(xcb_window_t window);
   void GiveFocusBack();
+  // While the office starts, each key typed into the launcher's Open dialog
+  // grabs the keyboard for the dialog until the user pauses: a question that
+  // the window manager gives the keyboard as it shows gets none of the keys
+  // meant for the dialog.
+  void HoldKeyboard();
+  // (Again) while the keyboard is held: Qt lets go of it with its popups.
+  void GrabKeyboard();
+  void ReleaseKeyboard();
   // Asks the window manager to raise `window` and give it the keyboard, as a
   // pager would.
   void Activate(xcb_window_t window);
@@ -60,7 +79,13 @@ class X11OfficeQuestions final : public libreoffice::OfficeQuestions {
   // The launcher's own widget that had the keyboard then (the dialog's file
   // name, say): it has it again once the question is gone.
   QPointer<QWidget> focusWidgetBefore_;
-  TypingPause typing_;
+  // When the office was last looked at: it is starting while it is.
+  std::chrono::steady_clock::time_point lastAsked_{};
+  // The dialog the keyboard is held for, until release_ runs out.
+  QPointer<QWindow> holdFor_;
+  bool keyboardHeld_ = false;
+  QTimer release_;
+  TypingPause typing_{[this] { HoldKeyboard(); }};
 };
 
 }  // namespace spc::qt
