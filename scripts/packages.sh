@@ -35,8 +35,9 @@ TEST_PACKAGES=(
   # deadlocks on them). Window managers, as on users' desktops: openbox,
   # xfwm4 and mutter, the last two with a session bus of their own.
   libreoffice-gtk3 openbox xfwm4 mutter dbus-daemon
-  # A GNOME session on Wayland as Debian starts it: mutter with its XWayland.
-  xwayland
+  # GNOME's and Plasma's sessions on Wayland as Debian starts them: mutter
+  # and KWin, each with its XWayland.
+  xwayland kwin-wayland
 )
 
 install_packages() {

@@ -31,10 +31,11 @@
 # LibreOffice 7.4's own X11 plugin deadlocks while it shows this question
 # (its selection thread and its main thread both create the desktop object).
 #
-# With SPC_TEST_SESSION=gnome, all of it runs in a GNOME session on Wayland
-# as Debian starts it (mutter as the display server, with XWayland), where
-# mutter is the window manager of parts 1 and 2; the office the launcher
-# starts there is put on X11, where its question is seen.
+# With SPC_TEST_SESSION=gnome or plasma, all of it runs in that desktop's
+# Wayland session as Debian starts it (mutter or KWin as the display server,
+# with XWayland), where the compositor is the window manager of parts 1 and
+# 2; the office the launcher starts there is put on X11, where its question is
+# seen.
 #
 # Usage: office_question_test.sh path/to/spc-launcher FIXTURE_DIR
 set -uo pipefail
@@ -46,14 +47,14 @@ source "$here/../lib/checks.sh"
 source "$here/../lib/offices.sh"
 source "$here/../lib/launcher_run.sh"
 source "$here/../lib/window_manager.sh"
-source "$here/../lib/gnome_session.sh"
+source "$here/../lib/wayland_session.sh"
 session=${SPC_TEST_SESSION:-x11}
 # The window manager of the second part: openbox unless SPC_TEST_WM names
-# another (xfwm4, mutter); in a GNOME session, its own.
+# another (xfwm4, mutter); in a desktop's session, its own.
 wm=${SPC_TEST_WM:-openbox}
-[ "$session" != gnome ] || wm=gnome
+[ "$session" = x11 ] || wm=$session
 require_tools Xvfb xdotool xprop xwininfo soffice
-[ "$wm" = gnome ] || require_tools "$wm"
+[ "$session" != x11 ] || require_tools "$wm"
 [ -e /usr/lib/libreoffice/program/libvclplug_gtk3lo.so ] ||
   { echo "missing the office's GTK plugin: install libreoffice-gtk3" >&2; exit 1; }
 for f in protected commandbar; do
@@ -74,7 +75,7 @@ cleanup() {
   for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
   for p in "${pids[@]}"; do wait "$p" 2>/dev/null; done
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
-  stop_gnome_session
+  stop_wayland_session
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -82,10 +83,10 @@ trap cleanup EXIT
 # The servers first: they are no processes of the test's home, which the
 # test ends again and again.
 export XDG_RUNTIME_DIR="$work/runtime"
-if [ "$session" = gnome ]; then
-  start_gnome_session 1280x1024 || exit 1
-  echo "GNOME session: XWayland on $DISPLAY, Wayland on $WAYLAND_DISPLAY"
-  # The office picks its GTK plugin by itself on GNOME.
+if [ "$session" != x11 ]; then
+  start_wayland_session "$session" 1280x1024 || exit 1
+  echo "$session session: XWayland on $DISPLAY, Wayland on $WAYLAND_DISPLAY"
+  # The office picks its plugin by itself there.
   unset SAL_USE_VCLPLUGIN
 else
   start_office_x_server "$home" "$work" || exit 1
@@ -154,12 +155,13 @@ answer() {  # answer WINDOW yes|no: No is the question's default button
 
 # The office is started while the Open dialog is up, and asks its question
 # then.
-# 1. No window manager (in a GNOME session, mutter): the user takes over a
-# minute to answer, then lets the office go on and chooses the workbook.
+# 1. No window manager (in a desktop's session, its compositor): the user
+# takes over a minute to answer, then lets the office go on and chooses the
+# workbook.
 lock_profile
 rm -f "$log"
 if start_launcher; then
-  if check_question "$([ "$session" = gnome ] && echo gnome || echo "no window manager")"; then
+  if check_question "$([ "$session" = x11 ] && echo "no window manager" || echo "$session")"; then
     started=$SECONDS
     while [ $((SECONDS - started)) -lt 70 ]; do sleep 5; done
     check "after 70 s: the launcher waits" "running" "$(launcher_ended && echo ended || echo running)"
@@ -180,7 +182,7 @@ fi
 end_offices_of "$home"
 
 # 2. Under a window manager, the user refuses, then chooses the workbook.
-[ "$wm" = gnome ] || start_window_manager "$wm" || fail "$wm did not start"
+[ "$session" != x11 ] || start_window_manager "$wm" || fail "$wm did not start"
 lock_profile
 note_sockets
 rm -f "$log"

@@ -10,10 +10,11 @@
 # mutter, GNOME's), the same run
 # happens under it, as on every user's desktop: the window manager decides
 # stacking and the keyboard there, and frames the windows it manages. With
-# "gnome", the run happens in a GNOME session on Wayland as Debian starts it
-# (mutter as the display server; the launcher on its XWayland).
+# "gnome" or "plasma", the run happens in that desktop's Wayland session as
+# Debian starts it (mutter or KWin as the display server; the launcher on its
+# XWayland).
 #
-# Usage: desktop_x11_test.sh path/to/spc-launcher [WINDOW_MANAGER|gnome]
+# Usage: desktop_x11_test.sh path/to/spc-launcher [WINDOW_MANAGER|gnome|plasma]
 set -uo pipefail
 
 launcher=$1
@@ -21,9 +22,9 @@ wm=${2:-}
 source "$(dirname "${BASH_SOURCE[0]}")/../lib/checks.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/../lib/launcher_run.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/../lib/window_manager.sh"
-source "$(dirname "${BASH_SOURCE[0]}")/../lib/gnome_session.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../lib/wayland_session.sh"
 require_tools Xvfb xdotool xprop xwininfo xev setxkbmap stdbuf
-[ -z "$wm" ] || [ "$wm" = gnome ] || require_tools "$wm"
+case "$wm" in "" | gnome | plasma) ;; *) require_tools "$wm" ;; esac
 
 use_work_folder
 screenshot() { [ -n "${SPC_SCREENSHOTS:-}" ] && command -v import >/dev/null && import -window root "$SPC_SCREENSHOTS/$1.png"; return 0; }
@@ -48,14 +49,14 @@ start_x_server() {
   cat "$work/xvfb.log" >&2
   return 1
 }
-if [ "$wm" = gnome ]; then
+if [ "$wm" = gnome ] || [ "$wm" = plasma ]; then
   mkdir -p "$work/session-runtime"
   chmod 700 "$work/session-runtime"
   export XDG_RUNTIME_DIR="$work/session-runtime"
-  start_gnome_session 1280x800 || exit 1
-  trap 'stop_gnome_session; for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
+  start_wayland_session "$wm" 1280x800 || exit 1
+  trap 'stop_wayland_session; for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
         for p in "${pids[@]}"; do wait "$p" 2>/dev/null; done; rm -rf "$work"' EXIT
-  echo "GNOME session: XWayland on $DISPLAY, Wayland on $WAYLAND_DISPLAY"
+  echo "$wm session: XWayland on $DISPLAY, Wayland on $WAYLAND_DISPLAY"
 else
   start_x_server || exit 1
   pids+=("$xvfb_pid")
