@@ -20,7 +20,26 @@ x_query() {
   [ -z "$out" ] || printf '%s\n' "$out"
   return $rc
 }
-visible() { x_query xdotool search --onlyvisible --name "$1"; }
+# GNOME 48's mutter draws its frames in windows of a client of its own
+# (mutter-x11-frames), each named as the window it frames: such windows are
+# left out of the windows a test looks for by name.
+not_frames() {
+  local w
+  while read -r w; do
+    [ -n "$w" ] || continue
+    xprop -id "$w" WM_CLASS 2>/dev/null | grep -q '"mutter-x11-frames"' || echo "$w"
+  done
+}
+# The windows named as the pattern $1: visible ones, or all of them. Fails
+# when there is none.
+visible() { found_windows --onlyvisible --name "$1"; }
+named() { found_windows --name "$1"; }
+found_windows() {
+  local found
+  found=$(x_query xdotool search "$@" | not_frames)
+  [ -n "$found" ] || return 1
+  printf '%s\n' "$found"
+}
 # A window's name as text. An office that sets only WM_NAME (its own X11
 # plugin, no window manager) writes a name with characters beyond Latin-1,
 # such as LibreOffice 25.2's em dash, as compound text, whose UTF-8 runs

@@ -100,9 +100,9 @@ HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime" PATH="$work/empty-path" "$laun
 launcher_pid=$!
 pids+=("$launcher_pid")
 
-wait_for 300 xdotool search --onlyvisible --name "^$title\$" || { fail "the Open dialog was not mapped"; exit 1; }
-dialog=$(xdotool search --onlyvisible --name "^$title\$" | head -n 1)
-form=$(xdotool search --name '^plenavo$' | head -n 1)
+wait_for 300 visible "^$title\$" || { fail "the Open dialog was not mapped"; exit 1; }
+dialog=$(visible "^$title\$" | head -n 1)
+form=$(named '^plenavo$' | head -n 1)
 [ -n "$form" ] || { fail "no window named plenavo"; exit 1; }
 screenshot dialog
 
@@ -157,14 +157,14 @@ xdotool windowfocus --sync "$dialog"
 xdotool type --delay 40 "$workbook"
 xdotool key Return
 
-if wait_for 300 xdotool search --onlyvisible --name '^telvo$'; then
-  box=$(xdotool search --onlyvisible --name '^telvo$' | head -n 1)
+if wait_for 300 visible '^telvo$'; then
+  box=$(visible '^telvo$' | head -n 1)
   screenshot message
   check "message box over the window" "$form_hex" "$(xprop -id "$box" WM_TRANSIENT_FOR | sed -n 's/.*window id # //p')"
   check "message box above the window" "yes" "$(stacked_above "$box" "$form" && echo yes || echo no)"
   wait_for 50 bash -c "[ \"\$(xdotool getwindowfocus 2>/dev/null)\" = $box ]"
   check "message box has the keyboard" "$box" "$(x_query xdotool getwindowfocus)"
-  check "dialog closed" "" "$(xdotool search --onlyvisible --name "^$title\$")"
+  check "dialog closed" "" "$(visible "^$title\$")"
   xdotool windowfocus --sync "$box"
   xdotool key Return
 else
@@ -177,7 +177,7 @@ fi
 if wait_for 300 bash -c "! kill -0 $launcher_pid"; then
   wait "$launcher_pid"
   check "exit status" "2" "$?"
-  check "window gone" "" "$(xdotool search --name '^plenavo$')"
+  check "window gone" "" "$(named '^plenavo$')"
 else
   fail "the launcher did not end"
 fi
