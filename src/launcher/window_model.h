@@ -38,7 +38,6 @@ class WindowModel final : public Toolkit {
   // spreadsheet application starts. Nothing without a window; it goes when
   // the window unloads or a message box shows.
   void ShowBusy();
-  bool busy() const { return busy_; }
 
  private:
   Status Loaded() const;

@@ -27,16 +27,13 @@ inline constexpr std::uint32_t kSystemWindowText = 8;
 
 enum class Image { kCorner, kCentre, kLauncherIcon };
 
+// The window itself. It has no border, no caption buttons and no taskbar
+// entry, and the system places it: each toolkit makes it so.
 struct WindowDefinition {
   std::u16string_view caption;
   Color backColor;
-  int borderStyle;  // 0: none
   Image icon;
-  bool maxButton;
-  bool minButton;
   float clientLeft, clientTop, clientWidth, clientHeight;
-  bool showInTaskbar;
-  int startUpPosition;  // 3: system default
 };
 
 struct PictureBoxDefinition {
@@ -45,7 +42,6 @@ struct PictureBoxDefinition {
   Image picture;
   float left, top, width, height;
   int tabIndex;
-  int borderStyle;  // 0: none
 };
 
 struct FontDefinition {
@@ -67,23 +63,11 @@ struct LabelDefinition {
   FontDefinition font;
 };
 
-struct CommonDialogDefinition {
-  std::string_view progId;
-  std::string_view classId;
-  int extentWidth, extentHeight;  // hundredths of a millimetre, design-time only
-};
-
-enum class ControlKind { kPictureBox, kCommonDialog, kLabel };
-
 struct Form3Definition {
   WindowDefinition window;
   // Picture5 to Picture1, in stacking order from front to back.
   std::array<PictureBoxDefinition, 5> pictures;
-  CommonDialogDefinition commonDialog1;
   LabelDefinition label1;
-  // The seven controls from front to back; CommonDialog1 has no window and
-  // takes no place in the stacking.
-  std::array<ControlKind, 7> definitionOrder;
 };
 
 // Name of a control as the code and the window definition spell it.

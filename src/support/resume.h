@@ -6,8 +6,9 @@
 // it held are released by their destructors, and the procedure goes on with
 // its next statement. Nothing is shown to the user or retried; the failure,
 // which carries the name of the call that failed and the platform's message,
-// is written out here and only here when diagnostics are on
-// (support/diagnostics.h).
+// is written out when diagnostics are on (support/diagnostics.h), here or,
+// for a procedure of a single statement such as Exists, by that procedure
+// with the same ReportFailure.
 //
 // Statement() tells whether the statement ran to its end, so that the few
 // places where the launcher branches on that do so visibly at the call site.

@@ -11,8 +11,8 @@ namespace spc::qt {
 
 // Runs the launcher inside an existing QApplication and returns the process's
 // exit status. Load runs once; when it returns, the window is gone (unloaded
-// by the launcher, or closed here if its unload failed: a frameless
-// full-screen window must never outlive the run).
+// by the launcher, or by the program after it should that unload have
+// failed: a frameless full-screen window must never outlive the run).
 // `whileChoosing`, when given, is called a few times a second while the Open
 // dialog is on screen.
 int Run(SpreadsheetAutomation& spreadsheet, std::function<void()> whileChoosing = {});
