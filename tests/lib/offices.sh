@@ -2,6 +2,8 @@
 # throwaway profile, and ended with the pipe sockets they bound (a killed
 # office leaves its sockets in the temporary folder). Sourced.
 
+source "$(dirname "${BASH_SOURCE[0]}")/x_server.sh"
+
 # Processes whose environment holds HOME=$1: the offices of that profile.
 pids_with_home() {
   local p
@@ -41,23 +43,18 @@ office_sockets() { find /tmp /var/tmp -maxdepth 1 -name 'OSL_PIPE_*' 2>/dev/null
 note_sockets() { sockets_before=$(office_sockets); }
 new_sockets() { comm -13 <(echo "${sockets_before:-}") <(office_sockets); }
 
-# start_office_x_server HOME WORK: an Xvfb of the test's own on a free
-# display (DISPLAY exported, its pid in xvfb_pid), and a helper in a session
-# of its own that, however the test ends (even killed at a timeout), then
-# ends the offices of HOME, the X server and the folder WORK. Needs
-# checks.sh. -noreset: the office's first start in a fresh profile runs two
-# processes one after the other; without it the X server resets when the
-# first one leaves and drops the second one's connection.
+# start_office_x_server HOME WORK: an X server of the test's own
+# (start_x_server, 1280x1024: DISPLAY exported, its pid in xvfb_pid), and a
+# helper in a session of its own that, however the test ends (even killed at
+# a timeout), then ends the offices of HOME, the X server and the folder WORK.
+# Needs checks.sh.
 start_office_x_server() {
-  local home=$1 work=$2
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
-  xvfb_pid=$!
+  local home=$1
+  work=$2 start_x_server 1280x1024x24 || return 1
   setsid -f bash -c '
     source "$5"
     while kill -0 "$1" 2>/dev/null; do sleep 1; done
     end_offices_of "$2"
     grep -qa Xvfb "/proc/$3/cmdline" 2>/dev/null && kill "$3"
-    rm -rf "$4"' reaper $$ "$home" "$xvfb_pid" "$work" "${BASH_SOURCE[0]}" </dev/null >/dev/null 2>&1
-  wait_for 100 grep -q . "$work/display" || { echo "Xvfb did not start" >&2; return 1; }
-  export DISPLAY=":$(head -n 1 "$work/display")"
+    rm -rf "$4"' reaper $$ "$home" "$xvfb_pid" "$2" "${BASH_SOURCE[0]}" </dev/null >/dev/null 2>&1
 }

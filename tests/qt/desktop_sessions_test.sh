@@ -21,6 +21,7 @@ launcher=$1
 line_edit=$2
 source "$(dirname "${BASH_SOURCE[0]}")/../lib/checks.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/../lib/window_manager.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../lib/x_server.sh"
 require_tools Xvfb xdotool xprop xwininfo xrandr weston weston-debug openbox xfwm4
 ls /usr/lib/*/qt6/plugins/platforms/libqwayland-generic.so >/dev/null 2>&1 ||
   { echo "missing Qt's Wayland platform (qt6-wayland)" >&2; exit 1; }
@@ -34,31 +35,6 @@ mkdir -p "$work/home" "$work/runtime" "$work/empty-path"
 chmod 700 "$work/runtime"
 export XDG_RUNTIME_DIR="$work/runtime"
 unset DISPLAY WAYLAND_DISPLAY XDG_SESSION_TYPE QT_QPA_PLATFORM QT_WAYLAND_TEXT_INPUT_PROTOCOL QT_SCALE_FACTOR
-
-# An X server of its own on the first free display, of the given size; sets
-# DISPLAY and xvfb_pid. A server that does not answer is replaced.
-start_x_server() {
-  local attempt
-  for attempt in 1 2 3; do
-    : >"$work/display"
-    Xvfb -displayfd 3 -screen 0 "$1" -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
-    xvfb_pid=$!
-    if wait_for 100 grep -q . "$work/display"; then
-      export DISPLAY=":$(head -n 1 "$work/display")"
-      wait_for 50 xprop -root _NET_SUPPORTED && { pids+=("$xvfb_pid"); return 0; }
-    fi
-    kill "$xvfb_pid" 2>/dev/null
-    wait "$xvfb_pid" 2>/dev/null
-  done
-  echo "Xvfb did not start" >&2
-  cat "$work/xvfb.log" >&2
-  return 1
-}
-stop_x_server() {
-  kill "$xvfb_pid" 2>/dev/null
-  wait "$xvfb_pid" 2>/dev/null
-  unset DISPLAY
-}
 
 # A Weston of its own with the given backend and options; sets
 # WAYLAND_DISPLAY and weston_pid. Its debug protocol lets the test read its
@@ -127,6 +103,7 @@ for wm in "" openbox xfwm4; do
   what="two monitors${wm:+, $wm}"
   echo "== X11, two monitors, the primary on the right${wm:+, under $wm}"
   start_x_server 2048x768x24 || exit 1
+  pids+=("$xvfb_pid")
   xrandr --setmonitor left 1024/270x768/203+0+0 none
   xrandr --setmonitor '*right' 1024/270x768/203+1024+0 none
   [ -z "$wm" ] || start_window_manager "$wm" || fail "$what: $wm did not start"
@@ -161,6 +138,7 @@ echo "== Wayland session with an X display"
 start_weston --backend=headless-backend.so --width=1024 --height=768 || exit 1
 export XDG_SESSION_TYPE=wayland
 start_x_server 1280x800x24 || exit 1
+pids+=("$xvfb_pid")
 start_launcher
 if wait_for 300 xdotool search --onlyvisible --name "^$title\$"; then
   dialog=$(xdotool search --onlyvisible --name "^$title\$" | head -n 1)
@@ -183,6 +161,7 @@ unset XDG_SESSION_TYPE
 # whose keyboard is its seat's; the launcher is not told of that server.
 echo "== Wayland alone, with a seat"
 start_x_server 1280x800x24 || exit 1
+pids+=("$xvfb_pid")
 compositor_display=$DISPLAY
 start_weston --backend=x11-backend.so --width=1024 --height=768 || exit 1
 # The X server's keyboard goes to the compositor's window from the start: a

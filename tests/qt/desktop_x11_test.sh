@@ -23,32 +23,13 @@ source "$(dirname "${BASH_SOURCE[0]}")/../lib/checks.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/../lib/launcher_run.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/../lib/window_manager.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/../lib/wayland_session.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../lib/x_server.sh"
 require_tools Xvfb xdotool xprop xwininfo xev setxkbmap stdbuf
 case "$wm" in "" | gnome | plasma) ;; *) require_tools "$wm" ;; esac
 
 use_work_folder
 screenshot() { [ -n "${SPC_SCREENSHOTS:-}" ] && command -v import >/dev/null && import -window root "$SPC_SCREENSHOTS/$1.png"; return 0; }
 
-# An X server of its own, on the first free display; a server that does not
-# answer its first client (another test's server may take the same display at
-# the same moment) is replaced by a new one.
-start_x_server() {
-  local attempt
-  for attempt in 1 2 3; do
-    : >"$work/display"
-    Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
-    xvfb_pid=$!
-    if wait_for 100 grep -q . "$work/display"; then
-      export DISPLAY=":$(head -n 1 "$work/display")"
-      wait_for 50 xprop -root _NET_SUPPORTED && return 0
-    fi
-    kill "$xvfb_pid" 2>/dev/null
-    wait "$xvfb_pid" 2>/dev/null
-  done
-  echo "Xvfb did not start" >&2
-  cat "$work/xvfb.log" >&2
-  return 1
-}
 if [ "$wm" = gnome ] || [ "$wm" = plasma ]; then
   mkdir -p "$work/session-runtime"
   chmod 700 "$work/session-runtime"
@@ -58,7 +39,7 @@ if [ "$wm" = gnome ] || [ "$wm" = plasma ]; then
         for p in "${pids[@]}"; do wait "$p" 2>/dev/null; done; rm -rf "$work"' EXIT
   echo "$wm session: XWayland on $DISPLAY, Wayland on $WAYLAND_DISPLAY"
 else
-  start_x_server || exit 1
+  start_x_server 1280x800x24 || exit 1
   pids+=("$xvfb_pid")
   echo "X server on $DISPLAY"
   if [ -n "$wm" ]; then
