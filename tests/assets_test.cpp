@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "support/little_endian.h"
+
 #ifndef ASSETS_DIR
 #error "ASSETS_DIR must name the folder holding the committed assets"
 #endif
@@ -26,11 +28,7 @@ Bytes readFile(const std::string& name) {
   return Bytes(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
 }
 
-std::uint32_t u16(const Bytes& b, std::size_t at) { return std::uint32_t(b.at(at)) | std::uint32_t(b.at(at + 1)) << 8; }
-
-std::uint32_t u32(const Bytes& b, std::size_t at) { return u16(b, at) | u16(b, at + 2) << 16; }
-
-std::int32_t s32(const Bytes& b, std::size_t at) { return std::int32_t(u32(b, at)); }
+std::int32_t s32(const Bytes& b, std::size_t at) { return std::int32_t(spc::ReadLe32(b, at)); }
 
 struct Rgb {
   int r, g, b;
@@ -102,20 +100,20 @@ TEST_P(PictureTest, HasExactBitmapLayout) {
   ASSERT_EQ(bytes.size(), 30054u);
   EXPECT_EQ(bytes[0], 'B');
   EXPECT_EQ(bytes[1], 'M');
-  EXPECT_EQ(u32(bytes, 2), 30054u);   // file size
-  EXPECT_EQ(u32(bytes, 6), 0u);       // reserved
-  EXPECT_EQ(u32(bytes, 10), 54u);     // pixel offset
-  EXPECT_EQ(u32(bytes, 14), 40u);     // info header size
-  EXPECT_EQ(s32(bytes, 18), 100);     // width
-  EXPECT_EQ(s32(bytes, 22), 100);     // height, positive: bottom-up
-  EXPECT_EQ(u16(bytes, 26), 1u);      // planes
-  EXPECT_EQ(u16(bytes, 28), 24u);     // bits per pixel
-  EXPECT_EQ(u32(bytes, 30), 0u);      // BI_RGB
-  EXPECT_EQ(u32(bytes, 34), 30000u);  // image size
-  EXPECT_EQ(s32(bytes, 38), 2835);    // x pixels per metre
-  EXPECT_EQ(s32(bytes, 42), 2835);    // y pixels per metre
-  EXPECT_EQ(u32(bytes, 46), 0u);      // colours used
-  EXPECT_EQ(u32(bytes, 50), 0u);      // important colours
+  EXPECT_EQ(spc::ReadLe32(bytes, 2), 30054u);   // file size
+  EXPECT_EQ(spc::ReadLe32(bytes, 6), 0u);       // reserved
+  EXPECT_EQ(spc::ReadLe32(bytes, 10), 54u);     // pixel offset
+  EXPECT_EQ(spc::ReadLe32(bytes, 14), 40u);     // info header size
+  EXPECT_EQ(s32(bytes, 18), 100);               // width
+  EXPECT_EQ(s32(bytes, 22), 100);               // height, positive: bottom-up
+  EXPECT_EQ(spc::ReadLe16(bytes, 26), 1u);      // planes
+  EXPECT_EQ(spc::ReadLe16(bytes, 28), 24u);     // bits per pixel
+  EXPECT_EQ(spc::ReadLe32(bytes, 30), 0u);      // BI_RGB
+  EXPECT_EQ(spc::ReadLe32(bytes, 34), 30000u);  // image size
+  EXPECT_EQ(s32(bytes, 38), 2835);              // x pixels per metre
+  EXPECT_EQ(s32(bytes, 42), 2835);              // y pixels per metre
+  EXPECT_EQ(spc::ReadLe32(bytes, 46), 0u);      // colours used
+  EXPECT_EQ(spc::ReadLe32(bytes, 50), 0u);      // important colours
 }
 
 TEST_P(PictureTest, GroundAtCornersAndDiscAwayFromLettering) {
@@ -213,30 +211,30 @@ TEST(LauncherIcon, HasExactIconLayout) {
   const Bytes b = readFile("launcher.ico");
   ASSERT_EQ(b.size(), 3262u);
   // ICONDIR
-  EXPECT_EQ(u16(b, 0), 0u);
-  EXPECT_EQ(u16(b, 2), 1u);
-  EXPECT_EQ(u16(b, 4), 1u);
+  EXPECT_EQ(spc::ReadLe16(b, 0), 0u);
+  EXPECT_EQ(spc::ReadLe16(b, 2), 1u);
+  EXPECT_EQ(spc::ReadLe16(b, 4), 1u);
   // ICONDIRENTRY
   EXPECT_EQ(b[6], 32);
   EXPECT_EQ(b[7], 32);
   EXPECT_EQ(b[8], 0);
   EXPECT_EQ(b[9], 0);
-  EXPECT_EQ(u16(b, 10), 1u);
-  EXPECT_EQ(u16(b, 12), 24u);
-  EXPECT_EQ(u32(b, 14), 3240u);
-  EXPECT_EQ(u32(b, 18), 22u);
+  EXPECT_EQ(spc::ReadLe16(b, 10), 1u);
+  EXPECT_EQ(spc::ReadLe16(b, 12), 24u);
+  EXPECT_EQ(spc::ReadLe32(b, 14), 3240u);
+  EXPECT_EQ(spc::ReadLe32(b, 18), 22u);
   // BITMAPINFOHEADER of the image
-  EXPECT_EQ(u32(b, 22), 40u);
+  EXPECT_EQ(spc::ReadLe32(b, 22), 40u);
   EXPECT_EQ(s32(b, 26), 32);
   EXPECT_EQ(s32(b, 30), 64);  // colour rows plus mask rows
-  EXPECT_EQ(u16(b, 34), 1u);
-  EXPECT_EQ(u16(b, 36), 24u);
-  EXPECT_EQ(u32(b, 38), 0u);
-  EXPECT_EQ(u32(b, 42), 3200u);
+  EXPECT_EQ(spc::ReadLe16(b, 34), 1u);
+  EXPECT_EQ(spc::ReadLe16(b, 36), 24u);
+  EXPECT_EQ(spc::ReadLe32(b, 38), 0u);
+  EXPECT_EQ(spc::ReadLe32(b, 42), 3200u);
   EXPECT_EQ(s32(b, 46), 0);
   EXPECT_EQ(s32(b, 50), 0);
-  EXPECT_EQ(u32(b, 54), 0u);
-  EXPECT_EQ(u32(b, 58), 0u);
+  EXPECT_EQ(spc::ReadLe32(b, 54), 0u);
+  EXPECT_EQ(spc::ReadLe32(b, 58), 0u);
 }
 
 TEST(LauncherIcon, MaskIsClearAndPictureIsTheCornerOne) {

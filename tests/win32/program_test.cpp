@@ -8,6 +8,8 @@
 
 #include "launcher/form3.h"
 #include "platform/win32/native_window.h"
+#include "platform/win32/wide.h"
+#include "support/utf.h"
 #include "window_search.h"
 
 #ifndef SPC_LAUNCHER_EXE
@@ -21,19 +23,11 @@ using namespace testing;
 
 const std::wstring kTitle = L"Maîtrise du procédé : cartes S.P.C. ...";
 
-std::wstring Widen(const char* text) {
-  const int n = ::MultiByteToWideChar(CP_UTF8, 0, text, -1, nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(n), L'\0');
-  ::MultiByteToWideChar(CP_UTF8, 0, text, -1, wide.data(), n);
-  wide.resize(static_cast<std::size_t>(n - 1));
-  return wide;
-}
-
 // The program in its own process, ended by the test if it is still running.
 class Program {
  public:
   Program() {
-    std::wstring command = L"\"" + Widen(SPC_LAUNCHER_EXE) + L"\"";
+    std::wstring command = L"\"" + spc::win32::Wide(spc::FromUtf8(SPC_LAUNCHER_EXE)) + L"\"";
     STARTUPINFOW si{};
     si.cb = sizeof si;
     started_ = ::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi_);

@@ -15,7 +15,10 @@
 #include <vector>
 
 #include "platform/win32/resource_ids.h"
+#include "platform/win32/wide.h"
 #include "platform/win32/windows_api.h"
+#include "support/little_endian.h"
+#include "support/utf.h"
 
 #ifndef SPC_LAUNCHER_EXE
 #error "SPC_LAUNCHER_EXE must name the built program"
@@ -35,21 +38,10 @@ Bytes ReadFile(const std::string& path) {
   return Bytes(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
 }
 
-std::uint32_t U16(const Bytes& b, std::size_t at) { return b.at(at) | b.at(at + 1) << 8; }
-std::uint32_t U32(const Bytes& b, std::size_t at) { return U16(b, at) | U16(b, at + 2) << 16; }
-
-std::wstring Widen(const char* text) {
-  const int n = ::MultiByteToWideChar(CP_UTF8, 0, text, -1, nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(n), L'\0');
-  ::MultiByteToWideChar(CP_UTF8, 0, text, -1, wide.data(), n);
-  wide.resize(static_cast<std::size_t>(n - 1));
-  return wide;
-}
-
 class ResourcesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    module_ = ::LoadLibraryExW(Widen(LauncherFile()).c_str(), nullptr,
+    module_ = ::LoadLibraryExW(spc::win32::Wide(spc::FromUtf8(LauncherFile())).c_str(), nullptr,
                                LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
     ASSERT_NE(module_, nullptr);
   }
@@ -83,15 +75,15 @@ TEST_F(ResourcesTest, TheIconIsGroupOneWithOneImageNumbered30001) {
   EXPECT_EQ(Ids(MAKEINTRESOURCEW(3)), std::vector<std::uintptr_t>{30001});  // RT_ICON
   const Bytes group = Resource(MAKEINTRESOURCEW(14), SPC_IDI_LAUNCHER);
   ASSERT_EQ(group.size(), 6u + 14u);
-  EXPECT_EQ(U16(group, 0), 0u);    // reserved
-  EXPECT_EQ(U16(group, 2), 1u);    // icons
-  EXPECT_EQ(U16(group, 4), 1u);    // one entry
-  EXPECT_EQ(group[6], 32);         // width
-  EXPECT_EQ(group[7], 32);         // height
-  EXPECT_EQ(U16(group, 10), 1u);   // planes
-  EXPECT_EQ(U16(group, 12), 24u);  // bits per pixel
-  EXPECT_EQ(U32(group, 14), 3240u);
-  EXPECT_EQ(U16(group, 18), 30001u);
+  EXPECT_EQ(spc::ReadLe16(group, 0), 0u);    // reserved
+  EXPECT_EQ(spc::ReadLe16(group, 2), 1u);    // icons
+  EXPECT_EQ(spc::ReadLe16(group, 4), 1u);    // one entry
+  EXPECT_EQ(group[6], 32);                   // width
+  EXPECT_EQ(group[7], 32);                   // height
+  EXPECT_EQ(spc::ReadLe16(group, 10), 1u);   // planes
+  EXPECT_EQ(spc::ReadLe16(group, 12), 24u);  // bits per pixel
+  EXPECT_EQ(spc::ReadLe32(group, 14), 3240u);
+  EXPECT_EQ(spc::ReadLe16(group, 18), 30001u);
 
   // The image is the icon file's image, byte for byte.
   const Bytes icon = ReadFile(SPC_ASSETS_DIR "/launcher.ico");
@@ -109,7 +101,7 @@ TEST_F(ResourcesTest, ThePicturesAreTheBitmapFilesWithoutTheirFileHeader) {
 }
 
 TEST_F(ResourcesTest, TheVersionIsOnePointZeroInFrenchWithTheUnicodeCodePage) {
-  const std::wstring exe = Widen(LauncherFile());
+  const std::wstring exe = spc::win32::Wide(spc::FromUtf8(LauncherFile()));
   DWORD handle = 0;
   const DWORD size = ::GetFileVersionInfoSizeW(exe.c_str(), &handle);
   ASSERT_GT(size, 0u);
@@ -148,28 +140,29 @@ TEST_F(ResourcesTest, TheVersionIsOnePointZeroInFrenchWithTheUnicodeCodePage) {
 // The DLL names in the program's import table.
 std::vector<std::string> ImportedDlls(const Bytes& pe) {
   std::vector<std::string> names;
-  const std::uint32_t nt = U32(pe, 0x3C);
-  if (U32(pe, nt) != 0x4550) return names;  // "PE\0\0"
-  const std::uint32_t sections = U16(pe, nt + 6);
-  const std::uint32_t optionalSize = U16(pe, nt + 20);
+  const std::uint32_t nt = spc::ReadLe32(pe, 0x3C);
+  if (spc::ReadLe32(pe, nt) != 0x4550) return names;  // "PE\0\0"
+  const std::uint32_t sections = spc::ReadLe16(pe, nt + 6);
+  const std::uint32_t optionalSize = spc::ReadLe16(pe, nt + 20);
   const std::size_t optional = nt + 24;
   // The data directories follow the optional header's fixed part: 96 bytes
   // in a 32-bit program (PE32), 112 in a 64-bit one (PE32+).
-  const std::uint16_t magic = U16(pe, optional);
+  const std::uint16_t magic = spc::ReadLe16(pe, optional);
   if (magic != 0x10B && magic != 0x20B) return names;
-  const std::uint32_t importRva = U32(pe, optional + (magic == 0x10B ? 96 : 112) + 8);
+  const std::uint32_t importRva = spc::ReadLe32(pe, optional + (magic == 0x10B ? 96 : 112) + 8);
   auto toOffset = [&](std::uint32_t rva) -> std::size_t {
     for (std::uint32_t i = 0; i < sections; ++i) {
       const std::size_t s = optional + optionalSize + i * 40;
-      const std::uint32_t va = U32(pe, s + 12), rawSize = U32(pe, s + 16), raw = U32(pe, s + 20);
-      const std::uint32_t virtualSize = std::max(U32(pe, s + 8), rawSize);
+      const std::uint32_t va = spc::ReadLe32(pe, s + 12), rawSize = spc::ReadLe32(pe, s + 16),
+                          raw = spc::ReadLe32(pe, s + 20);
+      const std::uint32_t virtualSize = std::max(spc::ReadLe32(pe, s + 8), rawSize);
       if (rva >= va && rva < va + virtualSize) return raw + (rva - va);
     }
     return 0;
   };
-  for (std::size_t d = toOffset(importRva); d && U32(pe, d + 12) != 0; d += 20) {
+  for (std::size_t d = toOffset(importRva); d && spc::ReadLe32(pe, d + 12) != 0; d += 20) {
     std::string name;
-    for (std::size_t at = toOffset(U32(pe, d + 12)); pe.at(at) != 0; ++at) name += static_cast<char>(pe[at]);
+    for (std::size_t at = toOffset(spc::ReadLe32(pe, d + 12)); pe.at(at) != 0; ++at) name += static_cast<char>(pe[at]);
     names.push_back(name);
   }
   return names;
@@ -179,7 +172,7 @@ TEST(Program, ImportsOnlySystemDlls) {
   const Bytes pe = ReadFile(LauncherFile());
   // Built for the machine this test is built for: x86 or x64.
   const std::uint32_t machine = sizeof(void*) == 4 ? 0x14C : 0x8664;
-  EXPECT_EQ(U16(pe, U32(pe, 0x3C) + 4), machine);
+  EXPECT_EQ(spc::ReadLe16(pe, spc::ReadLe32(pe, 0x3C) + 4), machine);
   const std::vector<std::string> dlls = ImportedDlls(pe);
   ASSERT_FALSE(dlls.empty());
   for (std::string dll : dlls) {

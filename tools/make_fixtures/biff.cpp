@@ -9,17 +9,12 @@
 #include <unordered_map>
 #include <utility>
 
+#include "support/little_endian.h"
+
 namespace fixtures {
 namespace {
 
 constexpr std::size_t kBlockSize = 1024;
-
-std::uint16_t get16(const Bytes& b, std::size_t at) { return static_cast<std::uint16_t>(b[at] | (b[at + 1] << 8)); }
-
-std::uint32_t get32(const Bytes& b, std::size_t at) {
-  return static_cast<std::uint32_t>(b[at]) | (static_cast<std::uint32_t>(b[at + 1]) << 8) |
-         (static_cast<std::uint32_t>(b[at + 2]) << 16) | (static_cast<std::uint32_t>(b[at + 3]) << 24);
-}
 
 void put32(Bytes& b, std::size_t at, std::uint32_t v) {
   for (int i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
@@ -149,8 +144,8 @@ std::vector<Record> parse_records(const Bytes& stream) {
   while (pos < stream.size()) {
     if (stream.size() - pos < 4) throw std::runtime_error("truncated record header");
     Record r;
-    r.type = get16(stream, pos);
-    const std::size_t size = get16(stream, pos + 2);
+    r.type = spc::ReadLe16(stream, pos);
+    const std::size_t size = spc::ReadLe16(stream, pos + 2);
     if (stream.size() - pos - 4 < size) throw std::runtime_error("truncated record data");
     r.data.assign(stream.begin() + static_cast<std::ptrdiff_t>(pos + 4),
                   stream.begin() + static_cast<std::ptrdiff_t>(pos + 4 + size));
@@ -182,11 +177,11 @@ Bytes write_records(const std::vector<Record>& records) {
   for (const Record& r : records) {
     Bytes data = r.data;
     if (r.type == record::kBoundSheet8 && data.size() >= 4) {
-      put32(data, 0, moved(get32(data, 0)));
+      put32(data, 0, moved(spc::ReadLe32(data, 0)));
     } else if (r.type == record::kIndex && data.size() >= 16) {
       // reserved, rwMic, rwMac, ibXF (0 when there is no DefColWidth), rgibRw.
-      if (get32(data, 12) != 0) put32(data, 12, moved(get32(data, 12)));
-      for (std::size_t at = 16; at + 4 <= data.size(); at += 4) put32(data, at, moved(get32(data, at)));
+      if (spc::ReadLe32(data, 12) != 0) put32(data, 12, moved(spc::ReadLe32(data, 12)));
+      for (std::size_t at = 16; at + 4 <= data.size(); at += 4) put32(data, at, moved(spc::ReadLe32(data, at)));
     }
     append16(out, r.type);
     append16(out, static_cast<std::uint16_t>(data.size()));
@@ -207,7 +202,7 @@ std::vector<std::string> sheet_names(const std::vector<Record>& records) {
     for (std::size_t i = 0; i < cch; ++i) {
       const std::size_t at = 8 + (high ? 2 * i : i);
       if (at + (high ? 2 : 1) > r.data.size()) throw std::runtime_error("short BoundSheet8");
-      const unsigned c = high ? get16(r.data, at) : r.data[at];
+      const unsigned c = high ? spc::ReadLe16(r.data, at) : r.data[at];
       if (c > 0x7F) throw std::runtime_error("sheet name is not ASCII");
       name.push_back(static_cast<char>(c));
     }
@@ -237,11 +232,11 @@ void add_code_names(std::vector<Record>& records, std::string_view workbook_code
     if (r.type != record::kBoundSheet8) continue;
     const std::size_t index = sheet++;
     if (index >= sheet_code_names.size() || sheet_code_names[index].empty()) continue;
-    const std::int64_t target = get32(r.data, 0);
+    const std::int64_t target = spc::ReadLe32(r.data, 0);
     auto bof = std::find_if(records.begin(), records.end(), [&](const Record& x) { return x.old_pos == target; });
     if (bof == records.end() || bof->type != record::kBof) throw std::runtime_error("BoundSheet8 points at no BOF");
     const std::size_t b = static_cast<std::size_t>(bof - records.begin());
-    if (bof->data.size() < 4 || get16(bof->data, 2) != kBofWorksheet) continue;
+    if (bof->data.size() < 4 || spc::ReadLe16(bof->data, 2) != kBofWorksheet) continue;
     const std::size_t e = substream_end(records, b);
     if (!has_code_name(records, b, e))
       inserts.emplace_back(sheet_code_name_slot(records, b, e), code_name_record(sheet_code_names[index]));
