@@ -3,19 +3,14 @@
 // loaded and hidden.
 #pragma once
 
-#include "launcher/window_model.h"
+#include "contract/loaded_model.h"
 #include "platform/qt/native_system.h"
 #include "platform/qt/native_window.h"
 
 namespace spc::qt {
 
-struct DesktopToolkit {
-  DesktopToolkit() { (void)model.LoadWindow(); }
+struct DesktopToolkit : contract::LoadedModel<QtNativeWindow, QtNativeSystem> {
   QWidget* widget() const { return window.widget(); }
-
-  QtNativeWindow window;
-  QtNativeSystem system;
-  WindowModel model{window, system};
 };
 
 }  // namespace spc::qt

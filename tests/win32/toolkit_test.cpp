@@ -12,6 +12,7 @@
 #include <cmath>
 #include <thread>
 
+#include "contract/loaded_model.h"
 #include "contract/toolkit_contract.h"
 #include "launcher/form3.h"
 #include "launcher/form3_definition.h"
@@ -25,13 +26,9 @@ namespace {
 
 using namespace testing;
 
-// The toolkit as the program makes it: the window model over Win32's window
-// and the system's services, with Form3 loaded and hidden.
-struct WindowsToolkit {
-  WindowsToolkit() { (void)model.LoadWindow(); }
-  Win32NativeWindow window{::GetModuleHandleW(nullptr)};
-  Win32NativeSystem system;
-  WindowModel model{window, system};
+// The toolkit as the program makes it.
+struct WindowsToolkit : contract::LoadedModel<Win32NativeWindow, Win32NativeSystem> {
+  WindowsToolkit() : LoadedModel(::GetModuleHandleW(nullptr)) {}
 };
 
 class Win32UnderTest final : public contract::ToolkitUnderTest {
