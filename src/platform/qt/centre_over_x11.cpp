@@ -1,13 +1,9 @@
 // Compiled only where Qt's X11 platform and xcb are.
-#include <xcb/xcb.h>
-
-#include <QGuiApplication>
 #include <QWidget>
-#include <cstdlib>
-#include <memory>
 #include <optional>
 
 #include "platform/qt/centre_over.h"
+#include "platform/qt/x11.h"
 
 namespace spc::qt {
 
@@ -19,13 +15,11 @@ struct Rectangle {
 
 // Where the X server has `window`'s client area, in root coordinates.
 std::optional<Rectangle> OnRoot(xcb_connection_t* connection, xcb_window_t window) {
-  const std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> geometry(
-      xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr), &std::free);
+  const auto geometry =
+      x11::Ask<xcb_get_geometry_reply_t>(connection, xcb_get_geometry(connection, window), xcb_get_geometry_reply);
   if (!geometry) return std::nullopt;
-  const std::unique_ptr<xcb_translate_coordinates_reply_t, decltype(&std::free)> corner(
-      xcb_translate_coordinates_reply(connection, xcb_translate_coordinates(connection, window, geometry->root, 0, 0),
-                                      nullptr),
-      &std::free);
+  const auto corner = x11::Ask<xcb_translate_coordinates_reply_t>(
+      connection, xcb_translate_coordinates(connection, window, geometry->root, 0, 0), xcb_translate_coordinates_reply);
   if (!corner) return std::nullopt;
   return Rectangle{corner->dst_x, corner->dst_y, geometry->width, geometry->height};
 }
@@ -33,9 +27,8 @@ std::optional<Rectangle> OnRoot(xcb_connection_t* connection, xcb_window_t windo
 }  // namespace
 
 bool CentreOverOnX11(QWidget* dialog, QWidget* owner) {
-  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-  if (x11 == nullptr || x11->connection() == nullptr) return false;
-  xcb_connection_t* connection = x11->connection();
+  xcb_connection_t* connection = x11::Connection();
+  if (connection == nullptr) return false;
   const auto dialogWindow = static_cast<xcb_window_t>(dialog->winId());
   const std::optional<Rectangle> d = OnRoot(connection, dialogWindow);
   const std::optional<Rectangle> o = OnRoot(connection, static_cast<xcb_window_t>(owner->winId()));

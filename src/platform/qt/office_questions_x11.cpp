@@ -12,35 +12,16 @@
 #include <string>
 #include <vector>
 
+#include "platform/qt/x11.h"
 #include "support/unique_resource.h"
 
 namespace spc::qt {
 
 namespace {
 
-// A reply that xcb allocated, freed with it.
-template <class T>
-using Reply = std::unique_ptr<T, decltype(&std::free)>;
-template <class T>
-Reply<T> Own(T* reply) {
-  return Reply<T>(reply, &std::free);
-}
-
-// Replies to requests about windows that may vanish meanwhile: an error
-// (BadWindow) only means the window is gone.
-template <class T, class Cookie, class ReplyFunction>
-Reply<T> Ask(xcb_connection_t* connection, Cookie cookie, ReplyFunction reply) {
-  xcb_generic_error_t* error = nullptr;
-  Reply<T> answer = Own(reply(connection, cookie, &error));
-  std::free(error);
-  return answer;
-}
-
-// A request without reply whose error, if any, is dropped: the window it
-// names may have gone since it was found.
-void Quietly(xcb_connection_t* connection, xcb_void_cookie_t cookie) {
-  std::free(xcb_request_check(connection, cookie));
-}
+using x11::Ask;
+using x11::Owned;
+using x11::Quietly;
 
 // The X server's present time. X has no request for it: a property is
 // changed on a window of a connection of its own, and the server's notice of
@@ -60,7 +41,7 @@ std::optional<xcb_timestamp_t> ServerTime() {
   xcb_flush(connection);
   std::optional<xcb_timestamp_t> time;
   while (!time) {
-    const Reply<xcb_generic_event_t> event = Own(xcb_wait_for_event(connection));
+    const Owned<xcb_generic_event_t> event(xcb_wait_for_event(connection));
     if (!event) break;  // the connection broke
     if ((event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY) {
       time = reinterpret_cast<const xcb_property_notify_event_t*>(event.get())->time;
@@ -80,9 +61,8 @@ std::string X11OfficeQuestions::StartupId() {
 }
 
 std::shared_ptr<X11OfficeQuestions> X11OfficeQuestions::Make() {
-  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-  if (x11 == nullptr || x11->connection() == nullptr) return nullptr;
-  xcb_connection_t* connection = x11->connection();
+  xcb_connection_t* connection = x11::Connection();
+  if (connection == nullptr) return nullptr;
   const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
   if (screen == nullptr) return nullptr;
   return std::make_shared<X11OfficeQuestions>(connection, screen->root);
@@ -91,10 +71,10 @@ std::shared_ptr<X11OfficeQuestions> X11OfficeQuestions::Make() {
 X11OfficeQuestions::X11OfficeQuestions(xcb_connection_t* connection, xcb_window_t root)
     : connection_(connection),
       root_(root),
-      netWmPid_(Atom("_NET_WM_PID")),
-      netClientList_(Atom("_NET_CLIENT_LIST")),
-      netActiveWindow_(Atom("_NET_ACTIVE_WINDOW")),
-      netSupportingWmCheck_(Atom("_NET_SUPPORTING_WM_CHECK")) {
+      netWmPid_(x11::Atom(connection, "_NET_WM_PID")),
+      netClientList_(x11::Atom(connection, "_NET_CLIENT_LIST")),
+      netActiveWindow_(x11::Atom(connection, "_NET_ACTIVE_WINDOW")),
+      netSupportingWmCheck_(x11::Atom(connection, "_NET_SUPPORTING_WM_CHECK")) {
   release_.setSingleShot(true);
   QObject::connect(&release_, &QTimer::timeout, [this] { ReleaseKeyboard(); });
   // The dialog loses the keyboard to a window shown meanwhile, and Qt closes
@@ -102,13 +82,6 @@ X11OfficeQuestions::X11OfficeQuestions(xcb_connection_t* connection, xcb_window_
   // once Qt is done with it.
   QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, &release_,
                    [this] { QTimer::singleShot(0, &release_, [this] { GrabKeyboard(); }); });
-}
-
-xcb_atom_t X11OfficeQuestions::Atom(const char* name) {
-  const auto reply = Ask<xcb_intern_atom_reply_t>(
-      connection_, xcb_intern_atom(connection_, 0, static_cast<std::uint16_t>(std::strlen(name)), name),
-      xcb_intern_atom_reply);
-  return reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
 }
 
 bool X11OfficeQuestions::Asking(pid_t session) {

@@ -61,7 +61,6 @@ class X11OfficeQuestions final : public libreoffice::OfficeQuestions {
   // pager would.
   void Activate(xcb_window_t window);
   bool WindowManagerRuns();
-  xcb_atom_t Atom(const char* name);
 
   xcb_connection_t* connection_;
   xcb_window_t root_;
