@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "platform/win32/system_error.h"
+#include "support/unique_resource.h"
 
 namespace spc::win32 {
 
@@ -49,18 +50,11 @@ class OwnedVariant {
 };
 
 // A BSTR that is freed when it goes out of scope.
-class OwnedBstr {
- public:
-  explicit OwnedBstr(const std::u16string& text)
-      : s_(::SysAllocStringLen(reinterpret_cast<const OLECHAR*>(text.data()), static_cast<UINT>(text.size()))) {}
-  ~OwnedBstr() { ::SysFreeString(s_); }
-  OwnedBstr(const OwnedBstr&) = delete;
-  OwnedBstr& operator=(const OwnedBstr&) = delete;
-  BSTR get() const { return s_; }
+using OwnedBstr = UniqueResource<OLECHAR, ::SysFreeString>;
 
- private:
-  BSTR s_;
-};
+OwnedBstr Bstr(const std::u16string& text) {
+  return OwnedBstr(::SysAllocStringLen(reinterpret_cast<const OLECHAR*>(text.data()), static_cast<UINT>(text.size())));
+}
 
 Status ToVariant(const Variant& from, VARIANT& to) {
   switch (from.type) {
@@ -113,7 +107,7 @@ class ComWorkbooks : public Workbooks {
 
   Expected<std::unique_ptr<Workbook>> Open(const std::u16string& filename, const OpenOptions& options,
                                            Lcid lcid) override {
-    const OwnedBstr name(filename);
+    const OwnedBstr name = Bstr(filename);
     if (!name.get() && !filename.empty()) return Status(static_cast<std::int32_t>(E_OUTOFMEMORY));
     std::array<OwnedVariant, std::tuple_size_v<OpenOptions>> values;
     for (std::size_t i = 0; i < options.size(); ++i) SPC_TRY(ToVariant(options[i], values[i].get()));
