@@ -341,10 +341,21 @@ Reference<css::frame::XModel> OfficeProbe::Load(const fs::path& path) {
     css::beans::PropertyValue no_macros;
     no_macros.Name = "MacroExecutionMode";
     no_macros.Value <<= css::document::MacroExecMode::NEVER_EXECUTE;
-    const Reference<css::frame::XComponentLoader> loader(session_->desktop(), UNO_QUERY);
-    return Reference<css::frame::XModel>(
-        loader->loadComponentFromURL(url, "_blank", 0, css::uno::Sequence<css::beans::PropertyValue>(&no_macros, 1)),
-        UNO_QUERY);
+    // On the office's main thread, as the launcher loads: loading into a
+    // visible frame from a thread of the remote bridge can deadlock the
+    // office's GTK plugin on the clipboard.
+    Reference<css::frame::XModel> model;
+    const Status loaded = session_->OnMainThread("probe: loadComponentFromURL", [&]() -> Status {
+      try {
+        const Reference<css::frame::XComponentLoader> loader(session_->desktop(), UNO_QUERY);
+        model.set(loader->loadComponentFromURL(url, "_blank", 0,
+                                               css::uno::Sequence<css::beans::PropertyValue>(&no_macros, 1)),
+                  UNO_QUERY);
+      } catch (const uno::Exception&) {
+      }
+      return kOk;
+    });
+    return loaded.ok() ? model : Reference<css::frame::XModel>();
   } catch (const uno::Exception&) {
     return {};
   }
