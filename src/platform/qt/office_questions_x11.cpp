@@ -7,7 +7,6 @@
 #include <QGuiApplication>
 #include <QWindow>
 #include <cstdlib>
-#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
