@@ -1,58 +1,16 @@
 // The program on every desktop: Form3 made from its definition, its Load
 // event raised once, and the run's end.
-#include "platform/program.h"
-
-#include <string>
+#include "launcher/program.h"
 
 #include "launcher/form3.h"
+#include "launcher/open_dialog.h"
 #include "launcher/window_model.h"
 
 namespace spc {
 
-namespace {
-
-// The Open dialog as Form3 sees it: the platform's own, its failures named
-// after the member called, and, once the user has closed it on a file name,
-// the wait cursor over the window while the launch begins.
-class ChooserWithBusyCursor final : public OpenDialog {
- public:
-  ChooserWithBusyCursor(OpenDialog& dialog, WindowModel& window) : dialog_(dialog), window_(window) {}
-
-  Status PutProperty(DispId id, const Variant& value) override {
-    return dialog_.PutProperty(id, value).Named(Member("put", id));
-  }
-  Expected<Variant> GetProperty(DispId id) override {
-    Expected<Variant> value = dialog_.GetProperty(id);
-    if (!value) return value.status().Named(Member("get", id));
-    return value;
-  }
-  Status Invoke(DispId id) override {
-    SPC_TRY(dialog_.Invoke(id).Named(Member("call", id)));
-    if (id == dispid::kShowOpen && ChoseAFile()) window_.ShowBusy();
-    return kOk;
-  }
-
- private:
-  static std::string Member(const char* verb, DispId id) {
-    return std::string("CommonDialog1.") + verb + " " + std::to_string(id);
-  }
-
-  bool ChoseAFile() {
-    const Expected<Variant> name = dialog_.GetProperty(dispid::kFileName);
-    if (!name) return false;
-    const Expected<std::u16string> text = ToString(*name);
-    return text.ok() && !text->empty();
-  }
-
-  OpenDialog& dialog_;
-  WindowModel& window_;
-};
-
-}  // namespace
-
 int RunProgram(const ProgramParts& parts) {
   WindowModel window(parts.window, parts.system);
-  ChooserWithBusyCursor commonDialog1(parts.commonDialog1, window);
+  CommonDialog commonDialog1(parts.openDialog, window);
   SharedObject<SpreadsheetGlobal> spreadsheetGlobal;
   Platform platform{window, commonDialog1, parts.spreadsheet, spreadsheetGlobal};
 

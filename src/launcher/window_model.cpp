@@ -186,6 +186,11 @@ Expected<std::int32_t> WindowModel::MessageBox(const std::u16string& prompt, std
 }
 
 Expected<std::u16string> WindowModel::DirectorySearch(const std::u16string& path, std::int32_t attributes) {
+  // An empty path names nothing, and a NUL would cut the name short on every
+  // system: both are refused before the file system is asked.
+  if (path.empty() || path.find(u'\0') != std::u16string::npos) {
+    return Status(code::kBadFileName, "Dir", "an empty name or one holding a NUL");
+  }
   Expected<std::u16string> found = system_.DirectorySearch(path, attributes);
   if (!found) return found.status().Named("Dir");
   return found;

@@ -2,13 +2,13 @@
 // written once over a toolkit's native window and the system's services.
 // Twips become the screen's whole pixels here (launcher/twips.h); the
 // refusals, the unloaded state, the captions, the label's automatic height
-// and the wait cursor are decided here (platform/toolkit.h says how); and a
+// and the wait cursor are decided here (launcher/toolkit.h says how); and a
 // failure leaves here named after the call and the control it was made on.
 #pragma once
 
+#include "launcher/toolkit.h"
 #include "platform/native_system.h"
 #include "platform/native_window.h"
-#include "platform/toolkit.h"
 
 namespace spc {
 

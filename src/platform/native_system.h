@@ -10,6 +10,13 @@
 
 namespace spc {
 
+// Attribute masks of the directory search: 0 matches normal files only (not
+// hidden, not system, not directories); each bit adds entries of its kind.
+inline constexpr std::int32_t kNormalFiles = 0;
+inline constexpr std::int32_t kHiddenFiles = 2;
+inline constexpr std::int32_t kSystemFiles = 4;
+inline constexpr std::int32_t kDirectories = 16;
+
 class NativeSystem {
  public:
   virtual ~NativeSystem() = default;
@@ -19,7 +26,8 @@ class NativeSystem {
   // the file or a folder on its path is missing. A name the file system
   // rejects is a failure carrying the system's own error as a Windows status
   // (HRESULT_FROM_WIN32 of the nearest Windows error on other systems) and
-  // its message; an empty path or one holding a NUL is kBadFileName.
+  // its message. The model never asks with an empty path or one holding a
+  // NUL: it refuses those itself (kBadFileName).
   virtual Expected<std::u16string> DirectorySearch(const std::u16string& path, std::int32_t attributes) = 0;
 
   // The user's locale's order of two texts, case ignored: negative, zero or

@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/toolkit.h"
-
 namespace spc {
+
+enum class ControlId { kForm3, kLabel1, kPicture1, kPicture2, kPicture3, kPicture4, kPicture5 };
 
 // A colour: six hex digits RRGGBB, or a system colour of the user's scheme.
 struct Color {
@@ -71,10 +71,17 @@ struct Form3Definition {
 };
 
 // Name of a control as the code and the window definition spell it.
-std::u16string_view ControlName(ControlId id);
+constexpr std::u16string_view ControlName(ControlId id) {
+  // In the order of ControlId.
+  constexpr std::u16string_view kNames[] = {u"Form3",    u"Label1",   u"Picture1", u"Picture2",
+                                            u"Picture3", u"Picture4", u"Picture5"};
+  return kNames[static_cast<int>(id)];
+}
 
 // Picture1 to Picture5 at index 0 to 4, for a toolkit that keeps its boxes in
 // an array; -1 for any other control.
-int PictureIndex(ControlId id);
+constexpr int PictureIndex(ControlId id) {
+  return id >= ControlId::kPicture1 ? static_cast<int>(id) - static_cast<int>(ControlId::kPicture1) : -1;
+}
 
 }  // namespace spc

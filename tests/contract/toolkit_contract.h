@@ -1,4 +1,4 @@
-// The toolkit's contract (platform/toolkit.h), one suite for every toolkit:
+// The toolkit's contract (launcher/toolkit.h), one suite for every toolkit:
 // each platform's tests instantiate it with a maker of its own toolkit.
 //
 //   INSTANTIATE_TEST_SUITE_P(Qt, ToolkitContract, ::testing::Values(ToolkitMaker{&MakeQtToolkit}));
@@ -11,7 +11,7 @@
 #include <ostream>
 #include <string>
 
-#include "platform/toolkit.h"
+#include "launcher/toolkit.h"
 
 namespace spc::contract {
 

@@ -18,7 +18,7 @@ std::vector<std::string> From(const std::vector<std::string>& log, const std::st
 
 TEST(Chooser, ACancelUnloadsTheWindowAndStartsNothing) {
   RecordingPlatform p;
-  p.dialog.choice = u"";
+  p.openDialog.choice = u"";
   p.form.Load();
   EXPECT_EQ(From(p.recorder.log, "SetVisible Form3 -1"),
             (std::vector<std::string>{"SetVisible Form3 -1", "Dialog.Put 2 8:Maîtrise du procédé : cartes S.P.C. ...",
@@ -28,8 +28,9 @@ TEST(Chooser, ACancelUnloadsTheWindowAndStartsNothing) {
   EXPECT_EQ(p.toolkit.CaptionOf(kLabel1), u"");
   EXPECT_EQ(p.form.outcome(), Outcome::kNoFileChosen);
   // The settings were in place when the dialog was shown.
-  EXPECT_EQ(p.dialog.shownWith.at(dispid::kFlags), Variant::Int32(4112));
-  EXPECT_EQ(p.dialog.shownWith.at(dispid::kDialogTitle).text.size(), 39u);
+  ASSERT_TRUE(p.openDialog.shownWith.has_value());
+  EXPECT_EQ(p.openDialog.shownWith->flags, 4112);
+  EXPECT_EQ(p.openDialog.shownWith->title.size(), 39u);
 }
 
 TEST(Chooser, AChoiceReachesTheLabelUnchangedAndIsLaunchedOnce) {
@@ -37,7 +38,7 @@ TEST(Chooser, AChoiceReachesTheLabelUnchangedAndIsLaunchedOnce) {
   for (const std::u16string& path :
        {std::u16string(u"/home/élise/Cartes S.P.C./atelier n°2 .xls"), std::u16string(u"/tmp/classeur.ods")}) {
     RecordingPlatform p;
-    p.dialog.choice = path;
+    p.openDialog.choice = path;
     p.form.Load();
     EXPECT_EQ(From(p.recorder.log, "Dialog.Invoke 30"),
               (std::vector<std::string>{"Dialog.Invoke 30", "Dialog.Get 1", "ExactEqual " + Utf8(path) + " | ",
@@ -75,7 +76,7 @@ class ChooserFailureTest : public ::testing::TestWithParam<ChooserFailure> {};
 TEST_P(ChooserFailureTest, GoesOnAsTheFailureRulesSay) {
   const ChooserFailure& f = GetParam();
   RecordingPlatform p;
-  p.dialog.choice = f.choice;
+  p.openDialog.choice = f.choice;
   p.recorder.FailOn(f.member, f.occurrence);
   p.form.Load();
   EXPECT_EQ(p.recorder.Count("CreateGlobal") > 0, f.launched);
@@ -111,8 +112,9 @@ TEST(Chooser, AFailedSettingStillOpensTheDialogWithTheOthers) {
   RecordingPlatform p;
   p.recorder.FailOn("Dialog.Put 7", 1);
   p.form.Load();
-  EXPECT_EQ(p.dialog.shownWith.count(dispid::kFlags), 0u);
-  EXPECT_EQ(p.dialog.shownWith.at(dispid::kFilter), Variant::String(u"Fichiers Excel (*.xls)|*.xls"));
+  ASSERT_TRUE(p.openDialog.shownWith.has_value());
+  EXPECT_EQ(p.openDialog.shownWith->flags, 0);  // the control's default
+  EXPECT_EQ(p.openDialog.shownWith->filter, u"Fichiers Excel (*.xls)|*.xls");
 }
 
 TEST(Chooser, AFailedUnloadAfterACancelEndsTheHandlerWithTheWindowLoaded) {
@@ -122,6 +124,48 @@ TEST(Chooser, AFailedUnloadAfterACancelEndsTheHandlerWithTheWindowLoaded) {
   EXPECT_EQ(p.recorder.log.back(), "UnloadWindow");
   EXPECT_TRUE(p.toolkit.loaded());
   EXPECT_EQ(p.form.outcome(), Outcome::kNoFileChosen);
+}
+
+// The control itself, over the desktop's dialog: its members, their types,
+// a choice and a cancel, and the wait cursor once a file name is there.
+TEST(CommonDialog, MembersTypesChoiceCancelAndWaitCursor) {
+  RecordingPlatform p;
+  CommonDialog& dialog = p.dialog.control();
+  auto failure = [](const Status& status) { return std::to_string(status.code()) + " " + std::string(status.call()); };
+  const std::string notFound = std::to_string(code::kMemberNotFound);
+  EXPECT_EQ(failure(dialog.PutProperty(99, Variant::Int32(1))), notFound + " CommonDialog1.put 99");
+  EXPECT_EQ(failure(dialog.GetProperty(99).status()), notFound + " CommonDialog1.get 99");
+  EXPECT_EQ(failure(dialog.Invoke(31)), notFound + " CommonDialog1.call 31");
+  EXPECT_EQ(failure(dialog.PutProperty(dispid::kFlags, Variant::String(u"4112"))),
+            std::to_string(code::kTypeMismatch) + " CommonDialog1.put 7");
+  EXPECT_EQ(dialog.PutProperty(dispid::kFileName, Variant::Omitted()).code(), code::kTypeMismatch);
+  // A number is a string's digits, a boolean True or False; Flags takes a
+  // boolean as its value and nothing as 0.
+  ASSERT_TRUE(dialog.PutProperty(dispid::kDialogTitle, Variant::Int32(12)).ok());
+  EXPECT_EQ(dialog.GetProperty(dispid::kDialogTitle)->text, u"12");
+  ASSERT_TRUE(dialog.PutProperty(dispid::kFlags, Variant{VarType::kBool, -1, {}}).ok());
+  EXPECT_EQ(dialog.GetProperty(dispid::kFlags)->integer, -1);
+  ASSERT_TRUE(dialog.PutProperty(dispid::kFlags, Variant{}).ok());
+  EXPECT_EQ(dialog.GetProperty(dispid::kFlags)->integer, 0);
+  ASSERT_TRUE(dialog.PutProperty(dispid::kFlags, Variant::Int32(4112)).ok());
+
+  // A cancel keeps the name the control had: none, and no wait cursor.
+  p.openDialog.choice = u"";
+  ASSERT_TRUE(dialog.Invoke(dispid::kShowOpen).ok());
+  EXPECT_EQ(dialog.GetProperty(dispid::kFileName)->text, u"");
+  EXPECT_TRUE(p.window.cursor.empty());
+
+  // A choice becomes FileName; the wait cursor shows over the window.
+  p.openDialog.choice = u"/w/été.xls";
+  ASSERT_TRUE(dialog.Invoke(dispid::kShowOpen).ok());
+  EXPECT_EQ(p.openDialog.shownWith->flags, 4112);
+  EXPECT_EQ(dialog.GetProperty(dispid::kFileName)->text, u"/w/été.xls");
+  EXPECT_EQ(p.window.cursor, (std::vector<bool>{true}));
+
+  // A cancel after it keeps that name.
+  p.openDialog.choice = u"";
+  ASSERT_TRUE(dialog.Invoke(dispid::kShowOpen).ok());
+  EXPECT_EQ(dialog.GetProperty(dispid::kFileName)->text, u"/w/été.xls");
 }
 
 }  // namespace

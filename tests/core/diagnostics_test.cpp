@@ -8,10 +8,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "core/memory_window.h"
 #include "core/recording_platform.h"
+#include "launcher/program.h"
 #include "launcher/window_model.h"
-#include "platform/program.h"
 #include "support/resume.h"
 
 namespace spc {
@@ -95,18 +94,24 @@ TEST(DiagnosticsTest, TheWindowModelNamesTheCallAndKeepsThePlatformsMessage) {
             "spc-launcher: Label1.Caption failed: 0x80004003: the window is not loaded\n");
 }
 
+// An Open dialog that cannot show, with the platform's own word on it.
+class FailingDialog final : public NativeOpenDialog {
+ public:
+  Expected<std::optional<OpenDialogChoice>> Show(const OpenDialogSettings&) override {
+    return Status(code::kFail, "", "no display");
+  }
+};
+
 // The whole program: a failure of the Open dialog is named after its member.
 TEST(DiagnosticsTest, TheProgramNamesTheDialogsMembers) {
   testing::Recorder recorder;
-  testing::MemoryWindow window;
-  testing::NothingFound system;
-  testing::RecordingOpenDialog dialog{recorder};
+  testing::RecordingWindow window;
+  testing::RecordingSystem system;
+  FailingDialog dialog;
   testing::RecordingSpreadsheet spreadsheet{recorder};
-  dialog.choice = u"";
-  recorder.FailOn("Dialog.Put 3", 1);
   int status = -1;
   const std::string written = Written("1", [&] { status = RunProgram({window, system, dialog, spreadsheet}); });
-  EXPECT_EQ(written, "spc-launcher: CommonDialog1.put 3 failed: 0x80004005\n");
+  EXPECT_EQ(written, "spc-launcher: CommonDialog1.call 30 failed: 0x80004005: no display\n");
   EXPECT_EQ(status, 1);
 }
 

@@ -50,7 +50,7 @@ class ExistsTest : public ::testing::Test {
     ASSERT_TRUE(::SetFileAttributesW(Native("système.xls").c_str(), FILE_ATTRIBUTE_SYSTEM));
 #endif
     fs::create_directory(folder_ / "dossier.xls");
-    p_.toolkit.directorySearch = native::DirectorySearch;
+    p_.system.directorySearch = native::DirectorySearch;
   }
   void TearDown() override {
     fs::permissions(folder_ / "lecture seule.xls", fs::perms::owner_all);
@@ -107,6 +107,7 @@ TEST_F(ExistsTest, NamesTheFileSystemRejectsYieldFalseWithoutFailing) {
     EXPECT_EQ(p_.form.Exists(name), kVariantFalse);
   }
   EXPECT_EQ(p_.recorder.Count("DirectorySearch"), 3);
+  EXPECT_EQ(p_.system.searches, 2);  // the name cut short by its NUL never reaches the file system
 }
 
 TEST_F(ExistsTest, AnEmptyNameMakesNoSearch) {
@@ -118,7 +119,7 @@ TEST_F(ExistsTest, AnEmptyNameMakesNoSearch) {
 TEST_F(ExistsTest, AnyFailingCallYieldsFalse) {
   for (const int occurrence : {1, 2}) {
     RecordingPlatform p;
-    p.toolkit.directorySearch = native::DirectorySearch;
+    p.system.directorySearch = native::DirectorySearch;
     p.recorder.FailOn("TextCompare", occurrence);
     EXPECT_EQ(p.form.Exists(Path("classeur.xls")), kVariantFalse) << occurrence;
   }
@@ -175,10 +176,6 @@ TEST(DirectorySearch, AbsenceIsNoMatchAndARefusalCarriesTheSystemsError) {
     if (found.ok()) {
       EXPECT_EQ(*found, u"") << c.path.substr(0, 80);
     }
-  }
-  const std::u16string nul = FromUtf8((folder / "classeur.xls").string()) + u'\0' + u"x";
-  for (const std::u16string& path : {nul, std::u16string()}) {
-    EXPECT_EQ(posix::DirectorySearch(path, 0).status(), Status(code::kBadFileName));
   }
   fs::permissions(folder / "fermé", fs::perms::owner_all);
   fs::remove_all(folder);

@@ -25,8 +25,8 @@ constexpr char kNotOpenedMessage[] = "MessageBox Désolé , le classeur n'a pas 
 // unless told otherwise.
 struct Launch : RecordingPlatform {
   explicit Launch(bool present = true) {
-    dialog.choice = FromUtf8(kPath);
-    toolkit.directorySearch = [present](const std::u16string&, std::int32_t) -> Expected<std::u16string> {
+    openDialog.choice = FromUtf8(kPath);
+    system.directorySearch = [present](const std::u16string&, std::int32_t) -> Expected<std::u16string> {
       return std::u16string(present ? u"ligne n°3.xls" : u"");
     };
   }
@@ -246,8 +246,7 @@ TEST(Launch, TheCaptionIsReadAgainForTheOpen) {
     }
   };
   Launch run;
-  ChangingCaption toolkit{run.recorder};
-  toolkit.directorySearch = run.toolkit.directorySearch;
+  ChangingCaption toolkit{run.recorder, run.model, run.window};
   Platform platform{toolkit, run.dialog, run.spreadsheet, run.global};
   Form3 form(platform);
   form.Load();

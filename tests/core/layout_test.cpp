@@ -75,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(Screens, LayoutTest,
 
 TEST(Layout, RunsTheStatementsInOrderAndShowsTheWindowWithTheLabelHidden) {
   RecordingPlatform p;
-  p.dialog.choice = u"";
+  p.openDialog.choice = u"";
   p.form.Load();
   const std::vector<std::string> start(p.recorder.log.begin(), p.recorder.log.begin() + 44);
   EXPECT_EQ(start, (std::vector<std::string>{"ScreenWidth",
@@ -137,7 +137,7 @@ TEST(Layout, CornerPicturesArePlacedByPicture2sSizeAlone) {
       if (v && c == kPicture2 && (d == kWidth || d == kHeight)) return 3150.0f;
       return v;
     }
-  } toolkit{p.recorder};
+  } toolkit{p.recorder, p.model, p.window};
   Platform platform{toolkit, p.dialog, p.spreadsheet, p.global};
   Form3 form(platform);
   form.Load();
@@ -151,7 +151,7 @@ TEST(Layout, CornerPicturesArePlacedByPicture2sSizeAlone) {
 
 TEST(Layout, CentresTheWindowOnTheWidthTheToolkitApplied) {
   RecordingPlatform p;
-  p.toolkit.applyWindowWidth = [](float) { return 14000.0f; };
+  p.window.applyWindowWidth = [](int) { return 28000; };  // 14000 twips
   p.form.Load();
   EXPECT_EQ(p.toolkit.Value(kForm3, kLeft), 680);  // (15360 - 14000) / 2
   EXPECT_EQ(p.toolkit.Value(kLabel1, kLeft), 7000 - 67.5);
@@ -159,7 +159,7 @@ TEST(Layout, CentresTheWindowOnTheWidthTheToolkitApplied) {
 
 TEST(Layout, LabelIsCentredAgainAfterTheCaptionIsSetWithTheSameResult) {
   RecordingPlatform p;
-  p.dialog.choice = u"/tmp/a rather long path/that wraps over several lines of the label/classeur.xls";
+  p.openDialog.choice = u"/tmp/a rather long path/that wraps over several lines of the label/classeur.xls";
   p.form.Load();
   std::vector<std::string> centrings;
   for (const std::string& call : p.recorder.log) {
@@ -211,7 +211,8 @@ INSTANTIATE_TEST_SUITE_P(Statements, LayoutFailureTest,
                              LayoutFailure{"ScreenWidth", 1, kForm3, kWidth, 10755, "ScreenHeight"},
                              LayoutFailure{"Set Form3.Height", 1, kForm3, kHeight, 8190, "ScreenWidth"},
                              LayoutFailure{"Get Form3.Width", 1, kForm3, kLeft, 0, "ScreenHeight"},
-                             LayoutFailure{"Set Form3.Top", 1, kForm3, kTop, -105, "Get Form3.Width"},
+                             // The system placed the window: the top of the screen.
+                             LayoutFailure{"Set Form3.Top", 1, kForm3, kTop, 0, "Get Form3.Width"},
                              LayoutFailure{"Get Label1.Width", 1, kLabel1, kLeft, 360, "SetVisible Label1"},
                              LayoutFailure{"Set Picture1.Left", 1, kPicture1, kLeft, 5880, "ScreenHeight"},
                              LayoutFailure{"Get Picture2.Height", 1, kPicture1, kTop, 360, "ScreenWidth"},
@@ -279,6 +280,11 @@ TEST(Layout, ArithmeticIsDoneInDoublePrecisionAndRoundedOnce) {
   // 16738428 for Picture3; one rounding at the end gives 16738429.
   RecordingPlatform p;
   p.toolkit.screenWidth = 18600004.0f;
+  // A pixel a twip, so that Picture3's place is within a screen's reach: the
+  // window is made again on that screen.
+  p.window.screen.dpiX = 1440;
+  ASSERT_TRUE(p.model.UnloadWindow().ok());
+  ASSERT_TRUE(p.model.LoadWindow().ok());
   p.form.Load();
   EXPECT_EQ(p.toolkit.Value(kPicture3, kLeft), 16738429.0f);
 }

@@ -1,13 +1,12 @@
 // The program as every desktop runs it: the window made before Load, the
 // wait cursor from the choice of a workbook until a message box or the end,
 // and no window left once the run is over.
-#include "platform/program.h"
+#include "launcher/program.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "core/memory_window.h"
 #include "core/recording_platform.h"
 #include "launcher/form3.h"
 
@@ -16,16 +15,16 @@ namespace {
 
 struct ProgramRun {
   Recorder recorder;
-  MemoryWindow window;
-  NothingFound system;
-  RecordingOpenDialog dialog{recorder};
+  RecordingWindow window;
+  RecordingSystem system;
+  RecordingDialog openDialog;
   RecordingSpreadsheet spreadsheet{recorder};
-  int Start() { return RunProgram({window, system, dialog, spreadsheet}); }
+  int Start() { return RunProgram({window, system, openDialog, spreadsheet}); }
 };
 
 TEST(Program, AChoiceShowsTheWaitCursorUntilTheMessageBoxAndNoWindowIsLeft) {
   ProgramRun run;
-  run.dialog.choice = u"/tmp/absent.xls";
+  run.openDialog.choice = u"/tmp/absent.xls";
   EXPECT_EQ(run.Start(), static_cast<int>(Outcome::kFileAbsent));
   EXPECT_EQ(run.window.creations, 1);
   EXPECT_EQ(run.window.cursor, (std::vector<bool>{true, false}));
@@ -35,7 +34,7 @@ TEST(Program, AChoiceShowsTheWaitCursorUntilTheMessageBoxAndNoWindowIsLeft) {
 
 TEST(Program, ACancelNeverShowsTheWaitCursor) {
   ProgramRun run;
-  run.dialog.choice = u"";
+  run.openDialog.choice = u"";
   EXPECT_EQ(run.Start(), static_cast<int>(Outcome::kNoFileChosen));
   EXPECT_TRUE(run.window.cursor.empty());
   EXPECT_FALSE(run.window.exists());
@@ -44,7 +43,7 @@ TEST(Program, ACancelNeverShowsTheWaitCursor) {
 // Load's own unload failed: the run still ends without its window.
 TEST(Program, TheWindowIsGoneAtTheEndEvenWhenLoadCouldNotUnloadIt) {
   ProgramRun run;
-  run.dialog.choice = u"";
+  run.openDialog.choice = u"";
   run.window.failDestroys = 1;
   EXPECT_EQ(run.Start(), static_cast<int>(Outcome::kNoFileChosen));
   EXPECT_FALSE(run.window.exists());

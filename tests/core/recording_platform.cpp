@@ -5,7 +5,6 @@
 #include <iomanip>
 #include <sstream>
 
-#include "launcher/form3_definition.h"
 #include "launcher/twips.h"
 #include "support/utf.h"
 
@@ -85,119 +84,67 @@ bool Recorder::Called(const std::string& call) const {
   return false;
 }
 
-// ---- toolkit
+// ---- the desktop in memory
 
-RecordingToolkit::RecordingToolkit(Recorder& recorder) : r_(recorder) { MakeWindow(); }
-
-void RecordingToolkit::MakeWindow() {
-  const Form3Definition& d = kForm3Definition;
-  loaded_ = true;
-  values_[{ControlId::kForm3, Dimension::kLeft}] = d.window.clientLeft;
-  values_[{ControlId::kForm3, Dimension::kTop}] = d.window.clientTop;
-  values_[{ControlId::kForm3, Dimension::kWidth}] = d.window.clientWidth;
-  values_[{ControlId::kForm3, Dimension::kHeight}] = d.window.clientHeight;
-  for (const PictureBoxDefinition& p : d.pictures) {
-    values_[{p.id, Dimension::kLeft}] = p.left;
-    values_[{p.id, Dimension::kTop}] = p.top;
-    values_[{p.id, Dimension::kWidth}] = p.width;
-    values_[{p.id, Dimension::kHeight}] = p.height;
-    visible_[p.id] = true;
+float RecordingWindow::Twips(ControlId control, Dimension dimension) const {
+  const PixelRect& r = rects_[Index(control)];
+  switch (dimension) {
+    case Dimension::kWidth:
+      return PixelsToTwips(r.width, screen.dpiX);
+    case Dimension::kHeight:
+      return PixelsToTwips(r.height, screen.dpiY);
+    case Dimension::kLeft:
+      return PixelsToTwips(r.left, screen.dpiX);
+    case Dimension::kTop:
+      break;
   }
-  values_[{ControlId::kLabel1, Dimension::kLeft}] = d.label1.left;
-  values_[{ControlId::kLabel1, Dimension::kTop}] = d.label1.top;
-  values_[{ControlId::kLabel1, Dimension::kWidth}] = d.label1.width;
-  values_[{ControlId::kLabel1, Dimension::kHeight}] = d.label1.height;
-  visible_[ControlId::kLabel1] = true;
-  visible_[ControlId::kForm3] = false;
-  captions_[ControlId::kForm3] = std::u16string(d.window.caption);
-  captions_[ControlId::kLabel1] = u"";
+  return PixelsToTwips(r.top, screen.dpiY);
 }
 
-float RecordingToolkit::Value(ControlId control, Dimension dimension) const { return values_.at({control, dimension}); }
-
-Expected<float> RecordingToolkit::ScreenWidth() {
-  SPC_TRY(r_.Enter("ScreenWidth"));
-  return screenWidth;
-}
-
-Expected<float> RecordingToolkit::ScreenHeight() {
-  SPC_TRY(r_.Enter("ScreenHeight"));
-  return screenHeight;
-}
-
-// The refusals every toolkit makes (platform/toolkit.h).
-Status RecordingToolkit::Loaded() const { return loaded_ ? Status(kOk) : Status(code::kEmptyReference); }
-
-Expected<float> RecordingToolkit::Get(ControlId control, Dimension dimension) {
-  SPC_TRY(r_.Enter("Get " + Name(control, dimension)));
-  SPC_TRY(Loaded());
-  return values_.at({control, dimension});
-}
-
-Status RecordingToolkit::Set(ControlId control, Dimension dimension, float twips) {
-  SPC_TRY(r_.Enter("Set " + Name(control, dimension), Number(twips)));
-  SPC_TRY(Loaded());
-  // Like a real toolkit, refuse what is no position or size on a screen at
-  // all, and a negative size; the value itself is kept as given.
-  SPC_TRY_ASSIGN(const int pixels, TwipsToPixels(twips, 96));
-  const bool size = dimension == Dimension::kWidth || dimension == Dimension::kHeight;
-  if (size && pixels < 0) return Status(code::kInvalidArgument);
-  if (control == ControlId::kForm3 && dimension == Dimension::kWidth) twips = applyWindowWidth(twips);
-  values_[{control, dimension}] = twips;
+Status RecordingWindow::Create(const Form3Definition& definition, const PixelLayout& layout) {
+  rects_ = layout;
+  texts_ = {};
+  texts_[Index(ControlId::kForm3)] = std::u16string(definition.window.caption);
+  visible_.fill(true);  // the controls are visible; the window shows when told
+  visible_[Index(ControlId::kForm3)] = false;
+  made_ = true;
+  ++creations;
   return kOk;
 }
 
-Status RecordingToolkit::SetVisible(ControlId control, bool visible) {
-  SPC_TRY(r_.Enter("SetVisible " + Name(control), visible ? "-1" : "0"));
-  SPC_TRY(Loaded());
-  visible_[control] = visible;
-  if (visible_[ControlId::kForm3] && visible_[ControlId::kLabel1]) labelEverShown_ = true;
+Status RecordingWindow::Destroy() {
+  if (failDestroys > 0) {
+    --failDestroys;
+    return Status(code::kFail);
+  }
+  made_ = false;
+  visible_[Index(ControlId::kForm3)] = false;
   return kOk;
 }
 
-Expected<std::u16string> RecordingToolkit::Caption(ControlId control) {
-  SPC_TRY(r_.Enter("Caption " + Name(control)));
-  if (!captions_.contains(control)) return Status(code::kInvalidArgument);
-  SPC_TRY(Loaded());
-  return captions_.at(control);
-}
-
-Status RecordingToolkit::SetCaption(ControlId control, const std::u16string& caption) {
-  SPC_TRY(r_.Enter("SetCaption " + Name(control), Utf8(caption)));
-  if (!captions_.contains(control)) return Status(code::kInvalidArgument);
-  SPC_TRY(Loaded());
-  captions_[control] = caption;
+Status RecordingWindow::SetRect(ControlId control, const PixelRect& rect) {
+  rects_[Index(control)] = rect;
+  if (control == ControlId::kForm3) rects_[Index(control)].width = applyWindowWidth(rect.width);
   return kOk;
 }
 
-Status RecordingToolkit::LoadWindow() {
-  SPC_TRY(r_.Enter("LoadWindow"));
-  if (!loaded_) MakeWindow();
+Status RecordingWindow::SetVisible(ControlId control, bool visible) {
+  visible_[Index(control)] = visible;
+  if (Visible(ControlId::kForm3) && Visible(ControlId::kLabel1)) labelEverShown_ = true;
   return kOk;
 }
 
-Status RecordingToolkit::UnloadWindow() {
-  SPC_TRY(r_.Enter("UnloadWindow"));
-  loaded_ = false;
-  visible_[ControlId::kForm3] = false;
+Status RecordingWindow::SetText(ControlId control, const std::u16string& text) {
+  texts_[Index(control)] = text;
   return kOk;
 }
 
-Expected<std::int32_t> RecordingToolkit::MessageBox(const std::u16string& prompt, std::int32_t buttons,
-                                                    const std::u16string& title) {
-  SPC_TRY(r_.Enter("MessageBox", Utf8(prompt) + " | " + std::to_string(buttons) + " | " + Utf8(title)));
-  if (!IsMessageBoxStyle(buttons)) return Status(code::kInvalidArgument);
+Expected<std::int32_t> RecordingWindow::MessageBox(const std::u16string&, std::int32_t, const std::u16string&) {
+  busyUnderBoxes.push_back(!cursor.empty() && cursor.back());
   return 1;  // OK
 }
 
-Expected<std::u16string> RecordingToolkit::DirectorySearch(const std::u16string& path, std::int32_t attributes) {
-  SPC_TRY(r_.Enter("DirectorySearch", Utf8(path) + " | " + std::to_string(attributes)));
-  return directorySearch(path, attributes);
-}
-
-Expected<std::int32_t> RecordingToolkit::TextCompare(const std::u16string& left, const std::u16string& right) {
-  SPC_TRY(r_.Enter("TextCompare", Utf8(left) + " | " + Utf8(right)));
-  // Case folded in ASCII and Latin-1, the letters of the launcher's paths.
+Expected<int> RecordingSystem::CompareText(const std::u16string& left, const std::u16string& right) {
   auto fold = [](char16_t c) -> char16_t {
     const bool upper = (c >= u'A' && c <= u'Z') || (c >= u'\u00C0' && c <= u'\u00DE' && c != u'\u00D7');
     return upper ? static_cast<char16_t>(c + 32) : c;
@@ -208,34 +155,98 @@ Expected<std::int32_t> RecordingToolkit::TextCompare(const std::u16string& left,
   return left.size() == right.size() ? 0 : left.size() < right.size() ? -1 : 1;
 }
 
-bool RecordingToolkit::ExactEqual(const std::u16string& left, const std::u16string& right) {
-  (void)r_.Enter("ExactEqual", Utf8(left) + " | " + Utf8(right));
-  return left == right;
+Expected<std::optional<OpenDialogChoice>> RecordingDialog::Show(const OpenDialogSettings& settings) {
+  shownWith = settings;
+  onShow();
+  if (choice.empty()) return std::optional<OpenDialogChoice>();
+  return std::optional<OpenDialogChoice>(OpenDialogChoice{choice, settings.flags});
 }
 
-// ---- Open dialog
+// ---- toolkit
+
+Expected<float> RecordingToolkit::ScreenWidth() {
+  SPC_TRY(r_.Enter("ScreenWidth"));
+  if (screenWidth) return *screenWidth;
+  return model_.ScreenWidth();
+}
+
+Expected<float> RecordingToolkit::ScreenHeight() {
+  SPC_TRY(r_.Enter("ScreenHeight"));
+  if (screenHeight) return *screenHeight;
+  return model_.ScreenHeight();
+}
+
+Expected<float> RecordingToolkit::Get(ControlId control, Dimension dimension) {
+  SPC_TRY(r_.Enter("Get " + Name(control, dimension)));
+  return model_.Get(control, dimension);
+}
+
+Status RecordingToolkit::Set(ControlId control, Dimension dimension, float twips) {
+  SPC_TRY(r_.Enter("Set " + Name(control, dimension), Number(twips)));
+  return model_.Set(control, dimension, twips);
+}
+
+Status RecordingToolkit::SetVisible(ControlId control, bool visible) {
+  SPC_TRY(r_.Enter("SetVisible " + Name(control), visible ? "-1" : "0"));
+  return model_.SetVisible(control, visible);
+}
+
+Expected<std::u16string> RecordingToolkit::Caption(ControlId control) {
+  SPC_TRY(r_.Enter("Caption " + Name(control)));
+  return model_.Caption(control);
+}
+
+Status RecordingToolkit::SetCaption(ControlId control, const std::u16string& caption) {
+  SPC_TRY(r_.Enter("SetCaption " + Name(control), Utf8(caption)));
+  return model_.SetCaption(control, caption);
+}
+
+Status RecordingToolkit::LoadWindow() {
+  SPC_TRY(r_.Enter("LoadWindow"));
+  return model_.LoadWindow();
+}
+
+Status RecordingToolkit::UnloadWindow() {
+  SPC_TRY(r_.Enter("UnloadWindow"));
+  return model_.UnloadWindow();
+}
+
+Expected<std::int32_t> RecordingToolkit::MessageBox(const std::u16string& prompt, std::int32_t buttons,
+                                                    const std::u16string& title) {
+  SPC_TRY(r_.Enter("MessageBox", Utf8(prompt) + " | " + std::to_string(buttons) + " | " + Utf8(title)));
+  return model_.MessageBox(prompt, buttons, title);
+}
+
+Expected<std::u16string> RecordingToolkit::DirectorySearch(const std::u16string& path, std::int32_t attributes) {
+  SPC_TRY(r_.Enter("DirectorySearch", Utf8(path) + " | " + std::to_string(attributes)));
+  return model_.DirectorySearch(path, attributes);
+}
+
+Expected<std::int32_t> RecordingToolkit::TextCompare(const std::u16string& left, const std::u16string& right) {
+  SPC_TRY(r_.Enter("TextCompare", Utf8(left) + " | " + Utf8(right)));
+  return model_.TextCompare(left, right);
+}
+
+bool RecordingToolkit::ExactEqual(const std::u16string& left, const std::u16string& right) {
+  (void)r_.Enter("ExactEqual", Utf8(left) + " | " + Utf8(right));
+  return model_.ExactEqual(left, right);
+}
+
+// ---- CommonDialog1
 
 Status RecordingOpenDialog::PutProperty(DispId id, const Variant& value) {
   SPC_TRY(r_.Enter("Dialog.Put " + std::to_string(id), Describe(value)));
-  properties_[id] = value;
-  return kOk;
+  return control_.PutProperty(id, value);
 }
 
 Expected<Variant> RecordingOpenDialog::GetProperty(DispId id) {
   SPC_TRY(r_.Enter("Dialog.Get " + std::to_string(id)));
-  const auto it = properties_.find(id);
-  if (it == properties_.end()) return Variant{};
-  return it->second;
+  return control_.GetProperty(id);
 }
 
 Status RecordingOpenDialog::Invoke(DispId id) {
   SPC_TRY(r_.Enter("Dialog.Invoke " + std::to_string(id)));
-  if (id != dispid::kShowOpen) return Status(code::kNotImplemented);
-  shownWith = properties_;
-  onShow();
-  // A cancel leaves the file name as it was.
-  if (!choice.empty()) properties_[dispid::kFileName] = Variant::String(choice);
-  return kOk;
+  return control_.Invoke(id);
 }
 
 // ---- spreadsheet

@@ -1,8 +1,10 @@
-// The recording platform's toolkit keeps the contract of the real ones, so
-// that the launcher's logic is tested against what they do.
+// The recording platform's toolkit, the window model over a window in
+// memory, keeps the contract of the real ones, so that the launcher's logic
+// is tested against what they do.
 #include "contract/toolkit_contract.h"
 
 #include "core/recording_platform.h"
+#include "launcher/twips.h"
 
 namespace spc::testing {
 namespace {
@@ -10,11 +12,15 @@ namespace {
 class RecordingUnderTest final : public contract::ToolkitUnderTest {
  public:
   Toolkit& toolkit() override { return toolkit_; }
-  float Applied(float twips, Dimension) const override { return twips; }
+  // Whole pixels of the window's screen.
+  float Applied(float twips, Dimension) const override {
+    const Expected<int> pixels = TwipsToPixels(twips, p_.window.screen.dpiX);
+    return pixels ? PixelsToTwips(*pixels, p_.window.screen.dpiX) : twips;
+  }
 
  private:
-  Recorder recorder_;
-  RecordingToolkit toolkit_{recorder_};
+  RecordingPlatform p_;
+  RecordingToolkit& toolkit_ = p_.toolkit;
 };
 
 using contract::ToolkitContract;

@@ -50,8 +50,8 @@ constexpr auto kWatchdog = 120s;
 struct LauncherRun : spc::testing::RecordingPlatform {
   explicit LauncherRun(const fs::path& choice, SpreadsheetAutomation& automation)
       : office_platform{toolkit, dialog, automation, global}, office_form{office_platform} {
-    dialog.choice = FromUtf8(choice.string());
-    toolkit.directorySearch = [](const std::u16string& path, std::int32_t attributes) {
+    openDialog.choice = FromUtf8(choice.string());
+    system.directorySearch = [](const std::u16string& path, std::int32_t attributes) {
       return posix::DirectorySearch(path, attributes);
     };
   }

@@ -25,9 +25,9 @@
 #include <memory>
 #include <vector>
 
+#include "app/linux/run_time.h"
 #include "launcher/form3.h"
 #include "platform/qt/qt_text.h"
-#include "platform/qt/run_time.h"
 #include "play_user.h"
 #include "spreadsheet_double.h"
 
@@ -55,7 +55,7 @@ class LauncherRun : public ::testing::Test {
   }
   QString Missing(const QString& relative) const { return folder_.filePath(relative); }
 
-  int RunLauncher() { return qt::Run(spreadsheet_); }
+  int RunLauncher() { return app::Run(spreadsheet_); }
 
   SpreadsheetDouble spreadsheet_;
 

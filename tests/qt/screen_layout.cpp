@@ -3,7 +3,7 @@
 #include <QFileDialog>
 #include <QWidget>
 
-#include "platform/qt/run_time.h"
+#include "app/linux/run_time.h"
 #include "play_user.h"
 
 namespace spc::qt {
@@ -24,7 +24,7 @@ SeenLayout RunToTheDialog(testing::SpreadsheetDouble& spreadsheet, std::function
     }
     dialog->reject();
   });
-  seen.status = Run(spreadsheet);
+  seen.status = app::Run(spreadsheet);
   return seen;
 }
 

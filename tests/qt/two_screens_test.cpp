@@ -12,9 +12,9 @@
 #include <QScreen>
 #include <QTemporaryDir>
 
+#include "app/linux/run_time.h"
 #include "desktop_toolkit.h"
 #include "launcher/form3.h"
-#include "platform/qt/run_time.h"
 #include "play_user.h"
 #include "screen_layout.h"
 
@@ -86,7 +86,7 @@ TEST(TwoScreens, TheMessageBoxStandsOverTheWindow) {
     TypeName(dialog, hidden);
   });
   testing::SpreadsheetDouble spreadsheet;
-  EXPECT_EQ(qt::Run(spreadsheet), static_cast<int>(Outcome::kFileAbsent));
+  EXPECT_EQ(app::Run(spreadsheet), static_cast<int>(Outcome::kFileAbsent));
   ASSERT_FALSE(box.isEmpty());
   EXPECT_TRUE(kPrimary.contains(box)) << box.x() << "," << box.y();
   EXPECT_LE((box.center() - kPrimary.center()).manhattanLength(), 2);

@@ -102,11 +102,6 @@ TEST_F(DirSearchTest, TheMaskAddsHiddenSystemAndDirectoryEntries) {
 }
 
 TEST_F(DirSearchTest, NamesNoFileCanHaveNeverMatch) {
-  // A NUL would cut the name short, and an empty name names nothing: both
-  // are refused before the file system is asked.
-  for (const std::u16string& name : {Path(L"normal.xls") + u'\0' + u"x", std::u16string()}) {
-    EXPECT_EQ(DirectorySearch(name, 0).status(), Status(code::kBadFileName)) << U8(name);
-  }
   // Characters no file name may hold: Windows refuses the name, Wine finds
   // nothing; either way no name comes back.
   for (const std::u16string& name : {Path(L"a|b.xls"), Path(L"a\"b.xls"), Path(L"normal.xls:x:y:z")}) {

@@ -1,6 +1,6 @@
 // The Open dialog as the user meets it: its title, its single filter, its
 // Help button, a cancel, a choice, and the refusal of a name that does not
-// exist. A second thread plays the user while ShowOpen runs its modal loop.
+// exist. A second thread plays the user while Show runs its modal loop.
 #include "platform/win32/open_dialog.h"
 
 #include <commdlg.h>
@@ -42,9 +42,6 @@ class OpenDialogTest : public ::testing::Test {
     fs::remove_all(folder_);
     fs::create_directories(folder_);
     std::ofstream(folder_ / L"Cartes été.xls") << "x";
-    ASSERT_TRUE(dialog_.PutProperty(dispid::kDialogTitle, Variant::String(std::u16string(text::kDialogTitle))).ok());
-    ASSERT_TRUE(dialog_.PutProperty(dispid::kFlags, Variant::Int32(text::kDialogFlags)).ok());
-    ASSERT_TRUE(dialog_.PutProperty(dispid::kFilter, Variant::String(std::u16string(text::kFilter))).ok());
   }
   void TearDown() override {
     // The dialog makes the folder it was in the current one.
@@ -52,8 +49,9 @@ class OpenDialogTest : public ::testing::Test {
     fs::remove_all(folder_);
   }
 
-  // Shows the dialog while `user` plays the user on another thread.
-  Status ShowWhile(const std::function<void(HWND dialog)>& user) {
+  // Shows the dialog with the launcher's settings while `user` plays the
+  // user on another thread.
+  Expected<std::optional<OpenDialogChoice>> ShowWhile(const std::function<void(HWND dialog)>& user) {
     std::thread player([&] {
       const HWND dialog = WaitForWindow(DialogTitled(kTitle));
       if (!dialog) {
@@ -67,23 +65,19 @@ class OpenDialogTest : public ::testing::Test {
         ADD_FAILURE() << "the Open dialog was still open";
       }
     });
-    const Status shown = dialog_.Invoke(dispid::kShowOpen);
+    Expected<std::optional<OpenDialogChoice>> shown = dialog_.Show(settings_);
     player.join();
     return shown;
   }
 
-  std::u16string FileName() {
-    const Expected<Variant> name = dialog_.GetProperty(dispid::kFileName);
-    return name.ok() ? name->text : u"(failed)";
-  }
-
   fs::path folder_;
+  OpenDialogSettings settings_{u"", std::u16string(text::kDialogTitle), std::u16string(text::kFilter),
+                               text::kDialogFlags};
   Win32OpenDialog dialog_{nullptr};
 };
 
-TEST_F(OpenDialogTest, ShowsTheTitleTheSingleFilterAndAHelpButtonAndCancelLeavesTheNameAsItWas) {
-  ASSERT_TRUE(dialog_.PutProperty(dispid::kFileName, Variant::String(u"")).ok());
-  const Status shown = ShowWhile([](HWND dialog) {
+TEST_F(OpenDialogTest, ShowsTheTitleTheSingleFilterAndAHelpButtonAndACancelChoosesNothing) {
+  const auto shown = ShowWhile([](HWND dialog) {
     EXPECT_EQ(TextOf(dialog), kTitle);
     const HWND types = ::GetDlgItem(dialog, cmb1);
     ASSERT_NE(types, nullptr);
@@ -99,23 +93,24 @@ TEST_F(OpenDialogTest, ShowsTheTitleTheSingleFilterAndAHelpButtonAndCancelLeaves
     EXPECT_TRUE(readOnly && ::IsWindowVisible(readOnly));
     Press(dialog, IDCANCEL);
   });
-  EXPECT_TRUE(shown.ok());
-  EXPECT_EQ(FileName(), u"");
+  ASSERT_TRUE(shown.ok());
+  EXPECT_FALSE(shown->has_value());
 }
 
 TEST_F(OpenDialogTest, AChosenFileComesBackAsItsFullPath) {
   const std::wstring path = (folder_ / L"Cartes été.xls").wstring();
-  const Status shown = ShowWhile([&](HWND dialog) {
+  const auto shown = ShowWhile([&](HWND dialog) {
     ::SendMessageW(FileNameBox(dialog), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()));
     Press(dialog, IDOK);
   });
-  EXPECT_TRUE(shown.ok());
-  EXPECT_EQ(FileName(), std::u16string(path.begin(), path.end()));
+  ASSERT_TRUE(shown.ok() && shown->has_value());
+  EXPECT_EQ((*shown)->fileName, std::u16string(path.begin(), path.end()));
+  EXPECT_EQ((*shown)->flags & kFlagReadOnly, 0);
 }
 
 TEST_F(OpenDialogTest, ANameThatDoesNotExistIsRefusedAndTheDialogStaysOpen) {
   const std::wstring missing = (folder_ / L"absent.xls").wstring();
-  const Status shown = ShowWhile([&](HWND dialog) {
+  const auto shown = ShowWhile([&](HWND dialog) {
     ::SendMessageW(FileNameBox(dialog), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(missing.c_str()));
     Press(dialog, IDOK);
     const HWND warning = WaitForWindow(DialogOwnedBy(dialog), std::chrono::seconds(10));
@@ -127,32 +122,22 @@ TEST_F(OpenDialogTest, ANameThatDoesNotExistIsRefusedAndTheDialogStaysOpen) {
     EXPECT_TRUE(::IsWindow(dialog) && ::IsWindowVisible(dialog)) << "the dialog closed on a missing file";
     Press(dialog, IDCANCEL);
   });
-  EXPECT_TRUE(shown.ok());
-  EXPECT_EQ(FileName(), u"");
+  ASSERT_TRUE(shown.ok());
+  EXPECT_FALSE(shown->has_value());
 }
 
-TEST(OpenDialog, AfterACancelTheNameKeepsItsFormerValue) {
+TEST(OpenDialog, StartsWithTheNameItIsGiven) {
   Win32OpenDialog dialog(nullptr);
-  ASSERT_TRUE(dialog.PutProperty(dispid::kFileName, Variant::String(u"C:\\avant.xls")).ok());
-  ASSERT_TRUE(dialog.PutProperty(dispid::kDialogTitle, Variant::String(u"Annuler")).ok());
   std::thread player([] {
     const HWND d = WaitForWindow(DialogTitled(L"Annuler"));
     ASSERT_NE(d, nullptr);
+    EXPECT_EQ(TextOf(FileNameBox(d)), L"C:\\avant.xls");
     Press(d, IDCANCEL);
   });
-  EXPECT_TRUE(dialog.Invoke(dispid::kShowOpen).ok());
+  const auto shown = dialog.Show({u"C:\\avant.xls", u"Annuler", u"", 0});
   player.join();
-  EXPECT_EQ(dialog.GetProperty(dispid::kFileName)->text, u"C:\\avant.xls");
-}
-
-TEST(OpenDialog, UnknownMembersAndWrongTypesFail) {
-  Win32OpenDialog dialog(nullptr);
-  EXPECT_FALSE(dialog.PutProperty(99, Variant::Int32(1)).ok());
-  EXPECT_FALSE(dialog.GetProperty(99).ok());
-  EXPECT_FALSE(dialog.Invoke(31).ok());
-  EXPECT_EQ(dialog.PutProperty(dispid::kFlags, Variant::String(u"4112")), Status(code::kTypeMismatch));
-  ASSERT_TRUE(dialog.PutProperty(dispid::kFlags, Variant::Int32(4112)).ok());
-  EXPECT_EQ(dialog.GetProperty(dispid::kFlags)->integer, 4112);
+  ASSERT_TRUE(shown.ok());
+  EXPECT_FALSE(shown->has_value());
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The Authenticode signing of the Windows program and its packages
-# (src/platform/win32/signing.cmake and sign.sh), with a throwaway
+# (src/app/windows/signing.cmake and sign.sh), with a throwaway
 # certificate authority, code-signing certificate and time-stamping
 # authority made here with openssl. No Wine is needed.
 #

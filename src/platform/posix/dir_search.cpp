@@ -10,7 +10,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/toolkit.h"
+#include "platform/native_system.h"
 #include "support/unique_resource.h"
 
 namespace spc::posix {
@@ -87,7 +87,6 @@ using DirPtr = UniqueResource<DIR, ::closedir>;
 }  // namespace
 
 Expected<std::u16string> DirectorySearch(const std::u16string& path, std::int32_t attributes) {
-  if (path.empty() || path.find(u'\0') != std::u16string::npos) return Status(code::kBadFileName);
   SPC_TRY_ASSIGN(const std::string bytes, ToUtf8(path));
 
   const std::size_t slash = bytes.rfind('/');

@@ -18,10 +18,10 @@ namespace spc::posix {
 // as system files. Mask 0 therefore matches visible regular files, following
 // symbolic links. `*` and `?` are wildcards in the last component only.
 //
-// A missing entry or folder (ENOENT, ENOTDIR) is no match: empty text. An
-// empty path, or one holding a NUL character, fails with kBadFileName before
-// the file system is asked, as on Windows; so does one holding an unpaired
-// surrogate, which no UTF-8 name can stand for. Anything else the file system
+// A missing entry or folder (ENOENT, ENOTDIR) is no match: empty text. The
+// path is neither empty nor holds a NUL (the window model refuses those). A
+// path holding an unpaired surrogate, which no UTF-8 name can stand for,
+// fails with kBadFileName before the file system is asked. Anything else the file system
 // refuses fails with the system's own error and its message (strerror),
 // given as the nearest Win32 error in an HRESULT (0x80070000 | error), as the
 // Windows search gives it:

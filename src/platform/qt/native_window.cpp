@@ -76,7 +76,7 @@ QMessageBox::Icon IconOf(std::int32_t style) {
 
 }  // namespace
 
-QtNativeWindow::~QtNativeWindow() { SetBusy(false); }
+QtNativeWindow::~QtNativeWindow() = default;
 
 Expected<ScreenMetrics> QtNativeWindow::PrimaryScreen() {
   const QScreen* screen = QGuiApplication::primaryScreen();
@@ -211,9 +211,8 @@ Expected<std::int32_t> QtNativeWindow::MessageBox(const std::u16string& prompt, 
   return answers.front().second;
 }
 
+// The model pairs the calls: one override, then its one restore.
 void QtNativeWindow::SetBusy(bool busy) {
-  if (busy == cursorOverridden_) return;
-  cursorOverridden_ = busy;
   if (!busy) {
     QGuiApplication::restoreOverrideCursor();
     return;

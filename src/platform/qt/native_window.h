@@ -39,7 +39,6 @@ class QtNativeWindow final : public NativeWindow {
 
  private:
   std::unique_ptr<Form3Window> window_;
-  bool cursorOverridden_ = false;
 };
 
 }  // namespace spc::qt

@@ -112,16 +112,7 @@ class StayOverOwner final : public QObject {
 
 }  // namespace
 
-Status QtOpenDialog::PutProperty(DispId id, const Variant& value) { return properties_.Put(id, value); }
-
-Expected<Variant> QtOpenDialog::GetProperty(DispId id) { return properties_.Get(id); }
-
-Status QtOpenDialog::Invoke(DispId id) {
-  if (id != dispid::kShowOpen) return Status(code::kMemberNotFound);
-  return ShowOpen();
-}
-
-Status QtOpenDialog::ShowOpen() {
+Expected<std::optional<OpenDialogChoice>> QtOpenDialog::Show(const OpenDialogSettings& settings) {
   FrenchFileTypes fileTypes;
   QWidget* const owner = owner_ ? owner_() : nullptr;
   QFileDialog dialog(owner);
@@ -130,28 +121,27 @@ Status QtOpenDialog::ShowOpen() {
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setIconProvider(&fileTypes);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
-  dialog.setWindowTitle(ToQString(properties_.title()));
+  dialog.setWindowTitle(ToQString(settings.title));
   // One file only. When the file must exist, a typed name of anything else is
   // refused with a warning and the dialog stays open.
-  dialog.setFileMode((properties_.flags() & kFlagFileMustExist) != 0 ? QFileDialog::ExistingFile
-                                                                     : QFileDialog::AnyFile);
-  const QStringList filters = NameFilters(ToQString(properties_.filter()));
+  dialog.setFileMode((settings.flags & kFlagFileMustExist) != 0 ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+  const QStringList filters = NameFilters(ToQString(settings.filter));
   if (!filters.isEmpty()) dialog.setNameFilters(filters);
-  if (!properties_.fileName().empty()) dialog.selectFile(ToQString(properties_.fileName()));
+  if (!settings.fileName.empty()) dialog.selectFile(ToQString(settings.fileName));
 
   auto* buttons = dialog.findChild<QDialogButtonBox*>();
-  if ((properties_.flags() & kFlagShowHelp) != 0 && buttons != nullptr) {
+  if ((settings.flags & kFlagShowHelp) != 0 && buttons != nullptr) {
     // A Help button with no help behind it: pressing it does nothing.
     buttons->addButton(QDialogButtonBox::Help);
   }
   QCheckBox* readOnly = nullptr;
   auto* grid = qobject_cast<QGridLayout*>(dialog.layout());
-  if ((properties_.flags() & kFlagHideReadOnly) == 0 && grid != nullptr) {
+  if ((settings.flags & kFlagHideReadOnly) == 0 && grid != nullptr) {
     // The read-only option; the launcher never reads it, but the control
     // reports its state in its flags as the Windows dialog does.
     readOnly = new QCheckBox(ToQString(text::kDialogReadOnly), &dialog);
     readOnly->setObjectName(QStringLiteral("readOnly"));
-    readOnly->setChecked((properties_.flags() & kFlagReadOnly) != 0);
+    readOnly->setChecked((settings.flags & kFlagReadOnly) != 0);
     grid->addWidget(readOnly, grid->rowCount(), 0, 1, grid->columnCount());
   }
 
@@ -170,15 +160,14 @@ Status QtOpenDialog::ShowOpen() {
   dialog.setWindowModality(Qt::ApplicationModal);
   const int result = dialog.exec();
   whileOpen.stop();
-  if (result != QDialog::Accepted) return kOk;  // a cancel keeps the name it had
-
   const QStringList chosen = dialog.selectedFiles();
-  if (!chosen.isEmpty()) properties_.setFileName(FromQString(chosen.front()));
+  if (result != QDialog::Accepted || chosen.isEmpty()) return std::optional<OpenDialogChoice>();
+
+  OpenDialogChoice choice{FromQString(chosen.front()), settings.flags};
   if (readOnly != nullptr) {
-    const std::int32_t flags = properties_.flags();
-    properties_.setFlags(readOnly->isChecked() ? (flags | kFlagReadOnly) : (flags & ~kFlagReadOnly));
+    choice.flags = readOnly->isChecked() ? (choice.flags | kFlagReadOnly) : (choice.flags & ~kFlagReadOnly);
   }
-  return kOk;
+  return std::optional<OpenDialogChoice>(std::move(choice));
 }
 
 }  // namespace spc::qt

@@ -1,6 +1,6 @@
 #include "platform/win32/dir_search.h"
 
-#include "platform/toolkit.h"
+#include "platform/native_system.h"
 #include "platform/win32/system_error.h"
 #include "platform/win32/wide.h"
 #include "platform/win32/windows_api.h"
@@ -38,8 +38,6 @@ class FindHandle {
 }  // namespace
 
 Expected<std::u16string> DirectorySearch(const std::u16string& path, std::int32_t attributes) {
-  // An embedded NUL would silently cut the name short.
-  if (path.empty() || path.find(u'\0') != std::u16string::npos) return Status(code::kBadFileName);
   const std::wstring wide = Wide(path);
 
   WIN32_FIND_DATAW entry{};

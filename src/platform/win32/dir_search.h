@@ -13,8 +13,8 @@ namespace spc::win32 {
 // component) and the attribute mask; empty text when none does. The mask adds
 // hidden (2), system (4) and directory (16) entries to the normal files that
 // always match. A missing file or folder is no match; a name the file system
-// rejects (an invalid name, a NUL character, a drive that is not ready) is a
-// failure.
+// rejects (an invalid name, a drive that is not ready) is a failure. The path
+// is neither empty nor holds a NUL (the window model refuses those).
 Expected<std::u16string> DirectorySearch(const std::u16string& path, std::int32_t attributes);
 
 // Text comparison in the user's locale, ignoring case, kana type and width:

@@ -25,41 +25,29 @@ std::wstring FilterPairs(const std::u16string& filter) {
   return pairs;
 }
 
-Status Win32OpenDialog::PutProperty(DispId id, const Variant& value) { return properties_.Put(id, value); }
-
-Expected<Variant> Win32OpenDialog::GetProperty(DispId id) { return properties_.Get(id); }
-
-Status Win32OpenDialog::Invoke(DispId id) {
-  if (id != dispid::kShowOpen) return Status(code::kMemberNotFound);
-  return ShowOpen();
-}
-
-Status Win32OpenDialog::ShowOpen() {
+Expected<std::optional<OpenDialogChoice>> Win32OpenDialog::Show(const OpenDialogSettings& settings) {
   std::vector<wchar_t> file(kMaxPath, L'\0');
-  const std::wstring initial = Wide(properties_.fileName());
+  const std::wstring initial = Wide(settings.fileName);
   if (initial.size() < kMaxPath) std::copy(initial.begin(), initial.end(), file.begin());
-  const std::wstring filter = FilterPairs(properties_.filter());
-  const std::wstring title = Wide(properties_.title());
+  const std::wstring filter = FilterPairs(settings.filter);
+  const std::wstring title = Wide(settings.title);
 
   OPENFILENAMEW ofn{};
   ofn.lStructSize = sizeof ofn;
   ofn.hwndOwner = owner_ ? owner_() : nullptr;
-  ofn.lpstrFilter = properties_.filter().empty() ? nullptr : filter.c_str();
+  ofn.lpstrFilter = settings.filter.empty() ? nullptr : filter.c_str();
   ofn.nFilterIndex = 0;
   ofn.lpstrFile = file.data();
   ofn.nMaxFile = static_cast<DWORD>(file.size());
-  ofn.lpstrTitle = properties_.title().empty() ? nullptr : title.c_str();
+  ofn.lpstrTitle = settings.title.empty() ? nullptr : title.c_str();
   // Exactly the flags set by the caller, nothing added.
-  ofn.Flags = static_cast<DWORD>(properties_.flags());
+  ofn.Flags = static_cast<DWORD>(settings.flags);
 
   if (::GetOpenFileNameW(&ofn)) {
-    properties_.setFileName(Utf16(file.data()));
-    properties_.setFlags(static_cast<std::int32_t>(ofn.Flags));
-    return kOk;
+    return std::optional<OpenDialogChoice>(OpenDialogChoice{Utf16(file.data()), static_cast<std::int32_t>(ofn.Flags)});
   }
-  // A cancel is a normal return and leaves FileName as it was; a dialog that
-  // could not open is a failure.
-  if (::CommDlgExtendedError() == 0) return kOk;
+  // A cancel is a normal return; a dialog that could not open is a failure.
+  if (::CommDlgExtendedError() == 0) return std::optional<OpenDialogChoice>();
   return Status(code::kFail);
 }
 

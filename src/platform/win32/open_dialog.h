@@ -1,7 +1,4 @@
-// The Open dialog through the common dialog library (GetOpenFileNameW),
-// driven by the dispatch ids of the common dialog control: DialogTitle,
-// Flags and Filter are kept until ShowOpen; FileName holds the chosen path,
-// and keeps its value when the user cancels.
+// The Open dialog through the common dialog library (GetOpenFileNameW).
 #pragma once
 
 #include <cstdint>
@@ -9,7 +6,7 @@
 #include <string>
 #include <utility>
 
-#include "platform/open_dialog.h"
+#include "platform/native_open_dialog.h"
 #include "platform/win32/windows_api.h"
 
 namespace spc::win32 {
@@ -18,21 +15,16 @@ namespace spc::win32 {
 // list of pairs that the Open dialog takes.
 std::wstring FilterPairs(const std::u16string& filter);
 
-class Win32OpenDialog : public OpenDialog {
+class Win32OpenDialog final : public NativeOpenDialog {
  public:
   // `owner` gives the window the dialog stands over at the moment it opens
   // (none once the window is gone).
   explicit Win32OpenDialog(std::function<HWND()> owner) : owner_(std::move(owner)) {}
 
-  Status PutProperty(DispId id, const Variant& value) override;
-  Expected<Variant> GetProperty(DispId id) override;
-  Status Invoke(DispId id) override;
+  Expected<std::optional<OpenDialogChoice>> Show(const OpenDialogSettings& settings) override;
 
  private:
-  Status ShowOpen();
-
   std::function<HWND()> owner_;
-  OpenDialogProperties properties_;
 };
 
 }  // namespace spc::win32

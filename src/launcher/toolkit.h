@@ -23,11 +23,11 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/native_system.h"
+#include "platform/window_definition.h"
 #include "support/status.h"
 
 namespace spc {
-
-enum class ControlId { kForm3, kLabel1, kPicture1, kPicture2, kPicture3, kPicture4, kPicture5 };
 
 enum class Dimension { kWidth, kHeight, kLeft, kTop };
 
@@ -39,13 +39,6 @@ inline constexpr std::int32_t kOkOnly = 0;
 inline constexpr bool IsMessageBoxStyle(std::int32_t style) {
   return (style & 0xF) <= 6 && (style & 0xF0) <= 0x40 && (style & 0xF00) <= 0x300;
 }
-
-// Attribute mask of the directory search that matches normal files only
-// (not hidden, not system, not directories).
-inline constexpr std::int32_t kNormalFiles = 0;
-inline constexpr std::int32_t kHiddenFiles = 2;
-inline constexpr std::int32_t kSystemFiles = 4;
-inline constexpr std::int32_t kDirectories = 16;
 
 class Toolkit {
  public:

@@ -1,4 +1,4 @@
-#include "platform/qt/end_signals.h"
+#include "app/linux/end_signals.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -11,7 +11,7 @@
 #include <array>
 #include <cerrno>
 
-namespace spc::qt {
+namespace spc::app {
 
 namespace {
 
@@ -88,4 +88,4 @@ bool EndSignals::eventFilter(QObject* watched, QEvent* event) {
   return QObject::eventFilter(watched, event);
 }
 
-}  // namespace spc::qt
+}  // namespace spc::app

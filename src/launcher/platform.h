@@ -1,9 +1,9 @@
 // Everything the launcher's logic asks of the platform it runs on.
 #pragma once
 
-#include "platform/open_dialog.h"
+#include "launcher/open_dialog.h"
+#include "launcher/toolkit.h"
 #include "platform/spreadsheet.h"
-#include "platform/toolkit.h"
 #include "support/shared_object.h"
 
 namespace spc {

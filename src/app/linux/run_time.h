@@ -1,5 +1,5 @@
 // The run time of the Linux desktop: Qt readied for the launcher (French
-// texts, icons, style), then the program (platform/program.h) on Qt's
+// texts, icons, style), then the program (launcher/program.h) on Qt's
 // window, dialog and message box.
 #pragma once
 
@@ -7,7 +7,7 @@
 
 #include "platform/spreadsheet.h"
 
-namespace spc::qt {
+namespace spc::app {
 
 // Runs the launcher inside an existing QApplication and returns the process's
 // exit status. Load runs once; when it returns, the window is gone (unloaded
@@ -17,4 +17,4 @@ namespace spc::qt {
 // dialog is on screen.
 int Run(SpreadsheetAutomation& spreadsheet, std::function<void()> whileChoosing = {});
 
-}  // namespace spc::qt
+}  // namespace spc::app

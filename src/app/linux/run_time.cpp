@@ -1,4 +1,4 @@
-#include "platform/qt/run_time.h"
+#include "app/linux/run_time.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -7,12 +7,12 @@
 #include <QProxyStyle>
 #include <QTranslator>
 
-#include "platform/program.h"
+#include "launcher/program.h"
 #include "platform/qt/native_system.h"
 #include "platform/qt/native_window.h"
 #include "platform/qt/open_dialog.h"
 
-namespace spc::qt {
+namespace spc::app {
 
 namespace {
 
@@ -53,13 +53,13 @@ int Run(SpreadsheetAutomation& spreadsheet, std::function<void()> whileChoosing)
 
   QApplication::setStyle(new LauncherStyle);  // owned by the application
 
-  QtNativeWindow window;
-  QtNativeSystem system;
-  QtOpenDialog commonDialog1([&window] { return window.widget(); }, std::move(whileChoosing));
-  const int exitCode = RunProgram({window, system, commonDialog1, spreadsheet});
+  qt::QtNativeWindow window;
+  qt::QtNativeSystem system;
+  qt::QtOpenDialog openDialog([&window] { return window.widget(); }, std::move(whileChoosing));
+  const int exitCode = RunProgram({window, system, openDialog, spreadsheet});
 
   QCoreApplication::removeTranslator(&qtTexts);
   return exitCode;
 }
 
-}  // namespace spc::qt
+}  // namespace spc::app

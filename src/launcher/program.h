@@ -3,11 +3,9 @@
 // hands them over here.
 #pragma once
 
-#include <functional>
-
+#include "platform/native_open_dialog.h"
 #include "platform/native_system.h"
 #include "platform/native_window.h"
-#include "platform/open_dialog.h"
 #include "platform/spreadsheet.h"
 
 namespace spc {
@@ -15,7 +13,7 @@ namespace spc {
 struct ProgramParts {
   NativeWindow& window;
   NativeSystem& system;
-  OpenDialog& commonDialog1;
+  NativeOpenDialog& openDialog;
   SpreadsheetAutomation& spreadsheet;
 };
 

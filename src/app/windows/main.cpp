@@ -1,4 +1,4 @@
-// spc-launcher.exe: the program (platform/program.h) on Win32's window, the
+// spc-launcher.exe: the program (launcher/program.h) on Win32's window, the
 // common Open dialog and the spreadsheet application through COM.
 
 // clang-format off
@@ -8,7 +8,7 @@
 
 #include <ole2.h>
 
-#include "platform/program.h"
+#include "launcher/program.h"
 #include "platform/win32/com_spreadsheet.h"
 #include "platform/win32/native_system.h"
 #include "platform/win32/native_window.h"
@@ -23,9 +23,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   {
     spc::win32::Win32NativeWindow window(instance);
     spc::win32::Win32NativeSystem system;
-    spc::win32::Win32OpenDialog commonDialog1([&window] { return window.form3(); });
+    spc::win32::Win32OpenDialog openDialog([&window] { return window.form3(); });
     spc::win32::ComSpreadsheet spreadsheet;
-    exitCode = spc::RunProgram({window, system, commonDialog1, spreadsheet});
+    exitCode = spc::RunProgram({window, system, openDialog, spreadsheet});
     // References still held (the global object's) are released here, before
     // OLE goes; the spreadsheet application stays open.
   }

@@ -1,4 +1,4 @@
-#include "platform/qt/no_spreadsheet.h"
+#include "app/linux/spreadsheet_automation.h"
 
 #ifdef SPC_HAVE_LIBREOFFICE
 #include "platform/libreoffice/libreoffice_automation.h"
@@ -10,7 +10,7 @@
 #include "platform/qt/session.h"
 #endif
 
-namespace spc::qt {
+namespace spc::app {
 
 namespace {
 
@@ -31,10 +31,11 @@ DesktopSpreadsheet MakeSpreadsheetAutomation([[maybe_unused]] int endRequest) {
   // On X11 the office's questions are seen and waited for, and the office
   // the launcher starts is put on X11 with it; on Wayland alone other
   // programs' windows cannot be seen.
-  options.questions = X11OfficeQuestions::Make();
+  options.questions = qt::X11OfficeQuestions::Make();
   if (options.questions) {
-    options.officeEnvironment = OfficeEnvironment([](const char* name) -> const char* { return std::getenv(name); });
-    if (const std::string id = X11OfficeQuestions::StartupId(); !id.empty()) {
+    options.officeEnvironment =
+        qt::OfficeEnvironment([](const char* name) -> const char* { return std::getenv(name); });
+    if (const std::string id = qt::X11OfficeQuestions::StartupId(); !id.empty()) {
       options.officeEnvironment.push_back("DESKTOP_STARTUP_ID=" + id);
     }
   }
@@ -47,4 +48,4 @@ DesktopSpreadsheet MakeSpreadsheetAutomation([[maybe_unused]] int endRequest) {
 #endif
 }
 
-}  // namespace spc::qt
+}  // namespace spc::app

@@ -6,7 +6,7 @@
 
 #include "platform/spreadsheet.h"
 
-namespace spc::qt {
+namespace spc::app {
 
 // The spreadsheet application of the Linux desktop, and how to ready it
 // while the user chooses the workbook.
@@ -25,4 +25,4 @@ struct DesktopSpreadsheet {
 // a wait for the office then gives up. Needs a QApplication.
 DesktopSpreadsheet MakeSpreadsheetAutomation(int endRequest);
 
-}  // namespace spc::qt
+}  // namespace spc::app

@@ -3,9 +3,9 @@
 // read: the application is given only the program's name.
 #include <QApplication>
 
-#include "platform/qt/end_signals.h"
-#include "platform/qt/no_spreadsheet.h"
-#include "platform/qt/run_time.h"
+#include "app/linux/end_signals.h"
+#include "app/linux/run_time.h"
+#include "app/linux/spreadsheet_automation.h"
 #include "platform/qt/session.h"
 
 int main(int argc, char* argv[]) {
@@ -22,10 +22,10 @@ int main(int argc, char* argv[]) {
 
   // A signal to end ends the run as its normal end does; the office that the
   // run started for nothing is ended when the automation goes, at the end.
-  spc::qt::EndSignals endSignals;
-  spc::qt::DesktopSpreadsheet spreadsheet = spc::qt::MakeSpreadsheetAutomation(endSignals.descriptor());
+  spc::app::EndSignals endSignals;
+  spc::app::DesktopSpreadsheet spreadsheet = spc::app::MakeSpreadsheetAutomation(endSignals.descriptor());
   // The office starts while the user chooses the workbook.
-  const int status = spc::qt::Run(*spreadsheet.automation, spreadsheet.prepare);
+  const int status = spc::app::Run(*spreadsheet.automation, spreadsheet.prepare);
   // A run ended by a signal says so, as a shell does: 128 + the signal.
   return endSignals.received() != 0 ? 128 + endSignals.received() : status;
 }

@@ -9,7 +9,7 @@
 
 class QSocketNotifier;
 
-namespace spc::qt {
+namespace spc::app {
 
 class EndSignals final : public QObject {
  public:
@@ -39,4 +39,4 @@ class EndSignals final : public QObject {
   bool ending_ = false;
 };
 
-}  // namespace spc::qt
+}  // namespace spc::app
