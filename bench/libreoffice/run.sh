@@ -32,7 +32,7 @@ launcher=$1
 fixtures=$2
 rounds=${3:-5}
 think_ms=${THINK_MS:-3000}
-for tool in Xvfb xdotool soffice zenity; do
+for tool in Xvfb xprop xdotool soffice zenity; do
   command -v "$tool" >/dev/null || { echo "missing: $tool (scripts/packages.sh lists it)" >&2; exit 1; }
 done
 [ -x "$launcher" ] || { echo "no launcher at $launcher" >&2; exit 1; }
@@ -42,21 +42,21 @@ work=$(mktemp -d)
 home="$work/home"
 log="$work/macros.log"
 mkdir -p "$home" "$work/runtime" "$work/books" && chmod 700 "$work/runtime"
-xvfb=
+xvfb_pid=
 
-source "$(dirname "${BASH_SOURCE[0]}")/../../tests/lib/offices.sh"
+lib="$(dirname "${BASH_SOURCE[0]}")/../../tests/lib"
+source "$lib/checks.sh"
+source "$lib/x_server.sh"
+source "$lib/offices.sh"
 end_offices() { end_offices_of "$home"; }
 cleanup() {
   end_offices
-  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null && wait "$xvfb" 2>/dev/null
+  [ -n "$xvfb_pid" ] && stop_x_server
   rm -rf "$work"
 }
 trap cleanup EXIT
 
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" 2>/dev/null &
-xvfb=$!
-for _ in $(seq 100); do grep -q . "$work/display" && break; sleep 0.1; done
-export DISPLAY=":$(head -n 1 "$work/display")"
+start_x_server 1280x1024x24
 export HOME="$home" XDG_RUNTIME_DIR="$work/runtime" SPC_MACRO_LOG="$log" NO_AT_BRIDGE=1
 # The offices' temporary files go to the run's folder: an office ended by
 # force keeps its folder of them, which goes with the run's.

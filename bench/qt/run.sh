@@ -13,15 +13,17 @@ launcher=${1:-$here/../../build/release/spc-launcher}
 rounds=${2:-11}
 settle_ms=500
 [ -x "$launcher" ] || { echo "no launcher at $launcher" >&2; exit 1; }
-for tool in Xvfb zenity; do
+for tool in Xvfb xprop zenity; do
   command -v "$tool" >/dev/null || { echo "missing: $tool (scripts/packages.sh lists it)" >&2; exit 1; }
 done
 
 title='Maîtrise du procédé : cartes S.P.C. ...'
 work=$(mktemp -d)
-xvfb=
+source "$here/../../tests/lib/checks.sh"
+source "$here/../../tests/lib/x_server.sh"
+xvfb_pid=
 cleanup() {
-  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null && wait "$xvfb" 2>/dev/null
+  [ -n "$xvfb_pid" ] && stop_x_server
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -33,10 +35,7 @@ for probe in map_timer bare_window; do
   [ -x "$probes/$probe" ] || { echo "no $probe in $probes (configure with -DSPC_BUILD_BENCH=ON)" >&2; exit 1; }
 done
 
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset 3>"$work/display" 2>/dev/null &
-xvfb=$!
-for _ in $(seq 100); do grep -q . "$work/display" && break; sleep 0.1; done
-export DISPLAY=":$(head -n 1 "$work/display")"
+start_x_server 1280x800x24
 
 # The same plain session for all three: a fresh home, no accessibility bus.
 mkdir -p "$work/home" "$work/runtime" && chmod 700 "$work/runtime"
