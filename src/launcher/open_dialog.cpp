@@ -1,6 +1,7 @@
 #include "launcher/open_dialog.h"
 
 #include <optional>
+#include <string>
 #include <utility>
 
 namespace spc {
