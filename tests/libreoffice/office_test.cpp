@@ -809,9 +809,17 @@ TEST(OfficeDeath, AnOfficeEndedUnderTheConnectionGivesFailuresNotASignal) {
   ASSERT_TRUE(starter->CreateApplication().ok()) << "the office did not start";
   // From here on no office may be started again: only the dead one is there.
   options.soffice = (dir.path() / "missing" / "soffice").string();
-  const std::unique_ptr<SpreadsheetAutomation> automation = MakeAutomation(options);
-  Expected<std::unique_ptr<Application>> app = automation->CreateApplication();
-  ASSERT_TRUE(app.ok());
+  // Reached on its pipe. Under load, an office in its first start may not
+  // answer a second connection at once (where the launcher would start
+  // soffice, which hands over and is waited for): asked again until then.
+  std::unique_ptr<SpreadsheetAutomation> automation;
+  Expected<std::unique_ptr<Application>> app = Status(code::kClassNotRegistered);
+  for (const auto until = Clock::now() + 30s; !app.ok() && Clock::now() < until;) {
+    automation = MakeAutomation(options);
+    app = automation->CreateApplication();
+    if (!app.ok()) std::this_thread::sleep_for(200ms);
+  }
+  ASSERT_TRUE(app.ok()) << "the office did not answer a second connection";
   Expected<std::unique_ptr<Workbooks>> workbooks = (*app)->GetWorkbooks();
   ASSERT_TRUE(workbooks.ok());
   OpenOptions open_options;
