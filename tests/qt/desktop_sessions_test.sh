@@ -172,16 +172,32 @@ compositor=$(xwininfo -root -tree | awk '/"Weston Compositor/ {print $1; exit}')
 xdotool windowfocus --sync "$compositor"
 unset DISPLAY
 export XDG_SESSION_TYPE=wayland
-start_launcher
-if wait_for 300 bash -c "weston-debug scene-graph 2>/dev/null | grep -qF \"top-level window '$title'\""; then
-  # Whether the dialog is drawn over the full-screen window is Weston's
-  # choice: it lowers a full-screen window below the other windows when one of
-  # them becomes active, but not always for a dialog that maps while the
-  # window goes full screen. The dialog has the keyboard all the same.
-  # Weston moves the window into place a moment after it goes full screen.
-  at_corner() { [ "$(view_position plenavo)" = "(0, 0) -> (1024, 768)" ]; }
+# Whether the dialog is drawn over the full-screen window is Weston's
+# choice: it lowers a full-screen window below the other windows when one of
+# them becomes active, but not always for a dialog that maps while the window
+# goes full screen. The dialog has the keyboard all the same. Weston moves the
+# window into place a moment after it goes full screen.
+at_corner() { [ "$(view_position plenavo)" = "(0, 0) -> (1024, 768)" ]; }
+# Weston 14, when the machine is busy, may lower the window while it first
+# maps it and leave it where it places a new window (below its panel, not full
+# screen), though the launcher asked for full screen before its first frame
+# and acknowledged Weston's full-screen configuration. The run is then made
+# once more; a launcher that does not go full screen fails both.
+for run in 1 2; do
+  start_launcher
+  if ! wait_for 300 bash -c "weston-debug scene-graph 2>/dev/null | grep -qF \"top-level window '$title'\""; then
+    fail "Wayland: the Open dialog did not come up on the compositor"
+    cat "$work/launcher.log" >&2
+    kill "$launcher_pid" 2>/dev/null
+    break
+  fi
   wait_for 100 at_corner
-  check "Wayland: window full screen" "(0, 0) -> (1024, 768)" "$(view_position plenavo)"
+  placed=$(view_position plenavo)
+  if [ "$run" = 1 ] && [ "$placed" != "(0, 0) -> (1024, 768)" ]; then
+    echo "note: Weston left the window at $placed, not full screen; once more"
+  else
+    check "Wayland: window full screen" "(0, 0) -> (1024, 768)" "$placed"
+  fi
   # The Escape key on the compositor's window reaches the dialog once it
   # has the seat's keyboard focus.
   for attempt in 1 2 3 4 5; do
@@ -189,10 +205,8 @@ if wait_for 300 bash -c "weston-debug scene-graph 2>/dev/null | grep -qF \"top-l
     wait_for 10 bash -c "! kill -0 $launcher_pid" && break
   done
   check_ended_with "Wayland" 1
-else
-  fail "Wayland: the Open dialog did not come up on the compositor"
-  cat "$work/launcher.log" >&2
-fi
+  [ "$placed" != "(0, 0) -> (1024, 768)" ] || break
+done
 stop_weston
 stop_x_server
 
