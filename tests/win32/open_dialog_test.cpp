@@ -131,7 +131,9 @@ TEST(OpenDialog, StartsWithTheNameItIsGiven) {
   std::thread player([] {
     const HWND d = WaitForWindow(DialogTitled(L"Annuler"));
     ASSERT_NE(d, nullptr);
-    EXPECT_EQ(TextOf(FileNameBox(d)), L"C:\\avant.xls");
+    // As Windows does: the dialog opens in the name's folder, the file's
+    // name in its box.
+    EXPECT_EQ(TextOf(FileNameBox(d)), L"avant.xls");
     Press(d, IDCANCEL);
   });
   const auto shown = dialog.Show({u"C:\\avant.xls", u"Annuler", u"", 0});
