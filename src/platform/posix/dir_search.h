@@ -21,8 +21,8 @@ namespace spc::posix {
 // A missing entry or folder (ENOENT, ENOTDIR) is no match: empty text. The
 // path is neither empty nor holds a NUL (the window model refuses those). A
 // path holding an unpaired surrogate, which no UTF-8 name can stand for,
-// fails with kBadFileName before the file system is asked. Anything else the file system
-// refuses fails with the system's own error and its message (strerror),
+// fails with kBadFileName before the file system is asked. Anything else the
+// file system refuses fails with the system's own error and its message (strerror),
 // given as the nearest Win32 error in an HRESULT (0x80070000 | error), as the
 // Windows search gives it:
 //   EACCES, EPERM    ERROR_ACCESS_DENIED          0x80070005
