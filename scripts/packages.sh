@@ -38,6 +38,8 @@ TEST_PACKAGES=(
   # GNOME's and Plasma's sessions on Wayland as Debian starts them: mutter
   # and KWin, each with its XWayland.
   xwayland kwin-wayland
+  # The workbook's button found on a screenshot (ImageMagick's import).
+  imagemagick
 )
 
 install_packages() {

@@ -21,6 +21,12 @@
 //                       button runs SPC_Tracer; it logs "Auto_Open" first,
 //                       "Auto_Open command bar" just before the bar and
 //                       "Auto_Open done" at its end.
+//   events.xls          protected.xls for a workbook whose macros live on
+//                       after the open: Sheet1's Worksheet_Change logs
+//                       "Worksheet_Change " and the changed cells' address,
+//                       ThisWorkbook logs Workbook_Open and
+//                       Workbook_BeforeClose, and a shape on Sheet1 (over
+//                       cells E2 to G4) runs SPC_Saisie, which logs its name.
 //   corrupt.xls         a compound file cut short, which no filter loads.
 //   locked.xls          protected.xls with a stale lock file beside it
 //                       (.~lock.locked.xls#), left by a user of another
@@ -70,15 +76,21 @@ constexpr auto kOfficeTimeout = std::chrono::seconds(90);
 
 // Runs the script that has the office write the base workbooks; ends it
 // (SIGTERM, which makes it stop its office, then SIGKILL) if it overruns.
-void make_base_workbooks(const fs::path& out, const fs::path& commandbar_out, const fs::path& workdir) {
+void make_base_workbooks(const fs::path& out, const fs::path& commandbar_out, const fs::path& events_out,
+                         const fs::path& workdir) {
   const std::string python = "/usr/bin/python3";
   const std::string script = MAKE_BASE_WORKBOOK_SCRIPT;
   const std::string out_s = out.string();
   const std::string commandbar_s = commandbar_out.string();
+  const std::string events_s = events_out.string();
   const std::string work_s = workdir.string();
-  std::vector<char*> argv{const_cast<char*>(python.c_str()),       const_cast<char*>(script.c_str()),
-                          const_cast<char*>(out_s.c_str()),        const_cast<char*>(work_s.c_str()),
-                          const_cast<char*>(commandbar_s.c_str()), nullptr};
+  std::vector<char*> argv{const_cast<char*>(python.c_str()),
+                          const_cast<char*>(script.c_str()),
+                          const_cast<char*>(out_s.c_str()),
+                          const_cast<char*>(work_s.c_str()),
+                          const_cast<char*>(commandbar_s.c_str()),
+                          const_cast<char*>(events_s.c_str()),
+                          nullptr};
   pid_t pid = 0;
   if (posix_spawn(&pid, python.c_str(), nullptr, nullptr, argv.data(), environ) != 0)
     throw std::runtime_error("cannot start " + python);
@@ -175,7 +187,7 @@ void run(const fs::path& outdir) {
   // behind, which would make the next load of the new file fail.
   for (const char* name :
        {"unprotected.xls", "protected.xls", "other-password.xls", "protected-rc4.xls", "other-password-rc4.xls",
-        "commandbar.xls", "corrupt.xls", "chemin à #1 50%/copie protégée #2 100%.xls"}) {
+        "commandbar.xls", "events.xls", "corrupt.xls", "chemin à #1 50%/copie protégée #2 100%.xls"}) {
     const fs::path file = outdir / name;
     std::error_code ignored;
     fs::remove(file.parent_path() / (".~lock." + file.filename().string() + "#"), ignored);
@@ -183,7 +195,8 @@ void run(const fs::path& outdir) {
 
   const fs::path base = workdir / "base.xls";
   const fs::path commandbar_base = workdir / "commandbar-base.xls";
-  make_base_workbooks(base, commandbar_base, workdir / "office");
+  const fs::path events_base = workdir / "events-base.xls";
+  make_base_workbooks(base, commandbar_base, events_base, workdir / "office");
 
   // The office's workbook with its code names, and its records as they are
   // written then.
@@ -218,6 +231,9 @@ void run(const fs::path& outdir) {
   const Entry commandbar = prepare(commandbar_base, commandbar_records);
   write_compound_file((outdir / "commandbar.xls").string(),
                       encrypted_copy(commandbar, commandbar_records, kWorkbookPassword));
+  std::vector<Record> events_records;
+  const Entry events = prepare(events_base, events_records);
+  write_compound_file((outdir / "events.xls").string(), encrypted_copy(events, events_records, kWorkbookPassword));
   write_corrupt(outdir / "unprotected.xls", outdir / "corrupt.xls");
 
   fs::copy_file(outdir / "protected.xls", outdir / "locked.xls", fs::copy_options::overwrite_existing);

@@ -1,14 +1,15 @@
 #!/usr/bin/python3
 """Makes the plain workbooks the fixtures start from, through LibreOffice Calc.
 
-    make_base_workbook.py OUT.xls WORKDIR [COMMANDBAR_OUT.xls]
+    make_base_workbook.py OUT.xls WORKDIR [COMMANDBAR_OUT.xls [EVENTS_OUT.xls]]
 
 Starts a headless office with a throwaway profile under WORKDIR, builds a
 one-sheet workbook whose Basic libraries are in VBA compatibility mode (project
 and library "VBAProject": the standard module "Module1" with Auto_Open and the
 document modules "ThisWorkbook" with Workbook_Open and "Sheet1"), and stores it
 as an Excel 97-2003 file. COMMANDBAR_OUT.xls is the same workbook with the
-Auto_Open of a real SPC workbook (COMMANDBAR_MODULE1 below). The office exports the library as a VBA project only
+Auto_Open of a real SPC workbook (COMMANDBAR_MODULE1 below), and EVENTS_OUT.xls one whose sheet has an event
+handler and a button with a macro (EVENTS_* below). The office exports the library as a VBA project only
 when its expert setting Calc/Filter/Import/VBA/UseExport is on, so the profile
 turns it on. The office is ended by its pid before the script returns.
 
@@ -118,6 +119,61 @@ End Sub
 SHEET1 = """Option Explicit
 """
 
+# The workbook of an SPC user who types measurements: Module1 holds the
+# logging helper, Auto_Open and the macro of a button (a shape on Sheet1,
+# SPC_Saisie); ThisWorkbook logs Workbook_Open and Workbook_BeforeClose, and
+# Sheet1 logs each change of its cells with the cells' address. The open
+# macros write A1 and A2 as in the other workbooks, so that on a workbook
+# whose events are live their writes are logged as changes too.
+EVENTS_MODULE1 = """Option Explicit
+
+Public Sub WriteLog(text As String)
+    Dim logPath As String
+    Dim f As Integer
+    logPath = Environ("SPC_MACRO_LOG")
+    If logPath <> "" Then
+        f = FreeFile
+        Open logPath For Append As #f
+        Print #f, text
+        Close #f
+    End If
+End Sub
+
+Sub Auto_Open()
+    WriteLog "Auto_Open"
+    ThisWorkbook.Worksheets(1).Range("A1").Value = "Auto_Open ran"
+End Sub
+
+Sub SPC_Saisie()
+    WriteLog "SPC_Saisie"
+End Sub
+"""
+
+EVENTS_THIS_WORKBOOK = """Option Explicit
+
+Private Sub Workbook_Open()
+    WriteLog "Workbook_Open"
+    ThisWorkbook.Worksheets(1).Range("A2").Value = "Workbook_Open ran"
+End Sub
+
+Private Sub Workbook_BeforeClose(Cancel As Boolean)
+    WriteLog "Workbook_BeforeClose"
+End Sub
+"""
+
+EVENTS_SHEET1 = """Option Explicit
+
+Private Sub Worksheet_Change(ByVal Target As Range)
+    WriteLog "Worksheet_Change " & Target.Address
+End Sub
+"""
+
+# Where the button stands on Sheet1, in 1/100 mm from the sheet's top-left
+# corner: over cells E2 to G4 at the default sizes.
+BUTTON_POSITION = (9000, 600)
+BUTTON_SIZE = (5000, 1200)
+BUTTON_COLOUR = 0xFF00FF
+
 REGISTRY = """<?xml version="1.0" encoding="UTF-8"?>
 <oor:items xmlns:oor="http://openoffice.org/2001/registry"
            xmlns:xs="http://www.w3.org/2001/XMLSchema"
@@ -187,7 +243,28 @@ def stop_office(proc, desktop):
         proc.wait()
 
 
-def build(ctx, out_path, module1):
+def add_button(doc, sheet, macro):
+    """A rectangle on the sheet that runs `macro` of the workbook when clicked."""
+    from com.sun.star.awt import Point, Size
+    shape = doc.createInstance("com.sun.star.drawing.RectangleShape")
+    sheet.DrawPage.add(shape)
+    shape.Position = Point(*BUTTON_POSITION)
+    shape.Size = Size(*BUTTON_SIZE)
+    shape.Name = "SPC_Bouton"
+    # A colour nothing else on the office's window has, so that a test finds
+    # the button on a screenshot.
+    shape.FillColor = BUTTON_COLOUR
+    shape.LineColor = BUTTON_COLOUR
+    shape.String = "Saisir"
+    descriptor = (prop("EventType", "Script"),
+                  prop("Script", "vnd.sun.star.script:VBAProject.Module1.%s"
+                       "?language=Basic&location=document" % macro))
+    # Typed, or the bridge passes a sequence of Any the shape ignores.
+    uno.invoke(shape.Events, "replaceByName", ("OnClick", uno.Any(
+        "[]com.sun.star.beans.PropertyValue", descriptor)))
+
+
+def build(ctx, out_path, workbook):
     smgr = ctx.ServiceManager
     desktop = smgr.createInstanceWithContext("com.sun.star.frame.Desktop", ctx)
     doc = desktop.loadComponentFromURL(
@@ -216,9 +293,12 @@ def build(ctx, out_path, module1):
         library.insertModuleInfo(name, info)
         library.insertByName(name, "Option VBASupport 1\n" + source)
 
+    module1, this_workbook, sheet1, button = workbook
     add_module("Module1", module1, NORMAL_MODULE)
-    add_module("ThisWorkbook", THIS_WORKBOOK, DOCUMENT_MODULE, doc)
-    add_module("Sheet1", SHEET1, DOCUMENT_MODULE, sheet)
+    add_module("ThisWorkbook", this_workbook, DOCUMENT_MODULE, doc)
+    add_module("Sheet1", sheet1, DOCUMENT_MODULE, sheet)
+    if button:
+        add_button(doc, sheet, button)
 
     doc.storeToURL(pathlib.Path(out_path).resolve().as_uri(),
                    (prop("FilterName", "MS Excel 97"), prop("Overwrite", True)))
@@ -227,8 +307,8 @@ def build(ctx, out_path, module1):
 
 
 def main():
-    if len(sys.argv) not in (3, 4):
-        print("usage: make_base_workbook.py OUT.xls WORKDIR [COMMANDBAR_OUT.xls]",
+    if len(sys.argv) not in (3, 4, 5):
+        print("usage: make_base_workbook.py OUT.xls WORKDIR [COMMANDBAR_OUT.xls [EVENTS_OUT.xls]]",
               file=sys.stderr)
         return 2
     # Stopped from outside: leave through the finally below, which ends the
@@ -236,16 +316,20 @@ def main():
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
     out_path = pathlib.Path(sys.argv[1])
     workdir = pathlib.Path(sys.argv[2]).resolve()
-    outputs = [(out_path, MODULE1)]
-    if len(sys.argv) == 4:
-        outputs.append((pathlib.Path(sys.argv[3]), COMMANDBAR_MODULE1))
+    outputs = [(out_path, (MODULE1, THIS_WORKBOOK, SHEET1, None))]
+    if len(sys.argv) >= 4:
+        outputs.append((pathlib.Path(sys.argv[3]),
+                        (COMMANDBAR_MODULE1, THIS_WORKBOOK, SHEET1, None)))
+    if len(sys.argv) >= 5:
+        outputs.append((pathlib.Path(sys.argv[4]),
+                        (EVENTS_MODULE1, EVENTS_THIS_WORKBOOK, EVENTS_SHEET1, "SPC_Saisie")))
     workdir.mkdir(parents=True, exist_ok=True)
     proc, pipe = start_office(workdir)
     desktop = None
     try:
         ctx = connect(proc, pipe)
-        for path, module1 in outputs:
-            desktop = build(ctx, path, module1)
+        for path, workbook in outputs:
+            desktop = build(ctx, path, workbook)
     finally:
         stop_office(proc, desktop)
     for path, _ in outputs:

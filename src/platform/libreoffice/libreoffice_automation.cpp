@@ -4,7 +4,9 @@
 //                office's current spreadsheet document, or the last one this
 //                process opened
 //   Application  DisplayAlerts, Visible, Workbooks
-//   Workbooks    Open: loads the file with macros off, runs its Workbook_Open
+//   Workbooks    Open: loads the file with macros off, shows it and allows its
+//                macros for the user once the office has passed its open
+//                event (workbook_macros.h), runs its Workbook_Open
 //   Workbook     RunAutoMacros: runs Auto_Open through the document's script
 //                provider
 //
@@ -27,6 +29,7 @@
 #include "platform/libreoffice/office_session.h"
 #include "platform/libreoffice/run_procedure.h"
 #include "platform/libreoffice/uno_text.h"
+#include "platform/libreoffice/workbook_macros.h"
 #include "support/diagnostics.h"
 
 namespace spc::libreoffice {
@@ -64,7 +67,13 @@ class LoWorkbook : public Workbook {
 
 struct ApplicationState {
   bool visible = false;
-  std::vector<Reference<css::frame::XModel>> opened;
+  // The workbooks opened through the application, and whether each has been
+  // shown since.
+  struct Opened {
+    Reference<css::frame::XModel> document;
+    bool shown = false;
+  };
+  std::vector<Opened> opened;
 };
 
 class LoWorkbooks : public Workbooks {
@@ -91,21 +100,22 @@ class LoWorkbooks : public Workbooks {
     // Loading makes a frame, showing and raising it activates it, and the
     // open event is a macro: all of it on the office's main thread.
     Reference<css::frame::XModel> document;
+    bool loaded = false;
     SPC_TRY(session_->OnMainThread("Workbooks.Open", [&]() -> Status {
       // A workbook that is already open is not loaded again, and its open
       // event does not run again: it only becomes the active one.
       if (const Reference<css::frame::XModel> open = OpenDocument(*url); open.is()) {
         document = open;
         session_->SetLastOpened(open);
-        application_->opened.push_back(open);
+        application_->opened.push_back({open, /*shown=*/true});
         if (application_->visible) ShowAndRaise(open);
         return kOk;
       }
       try {
         const Reference<css::frame::XComponentLoader> loader(session_->desktop(), UNO_QUERY);
-        const Reference<uno::XInterface> loaded = loader->loadComponentFromURL(
+        const Reference<uno::XInterface> loaded_component = loader->loadComponentFromURL(
             *url, "_default", 0, Sequence<PropertyValue>(arguments.data(), static_cast<sal_Int32>(arguments.size())));
-        document.set(loaded, UNO_QUERY);
+        document.set(loaded_component, UNO_QUERY);
         // The office refused the file (a wrong password, a lock, a corrupt
         // file: with alerts off, its question was answered "abort").
         if (!document.is()) return Status(code::kFail, "Workbooks.Open", "the office loaded nothing");
@@ -118,13 +128,24 @@ class LoWorkbooks : public Workbooks {
       } catch (const uno::Exception& e) {
         return Status(code::kFail, "Workbooks.Open", MessageOf(e.Message));
       }
+      loaded = true;
       session_->SetLastOpened(document);
-      application_->opened.push_back(document);
-      if (application_->visible) ShowAndRaise(document);
-      // The workbook's own open event, as when the workbook is opened by hand.
-      (void)RunProcedure(*session_, document, u"Workbook_Open", ModuleKind::kWorkbookDocument, application_->visible);
+      application_->opened.push_back({document, /*shown=*/false});
       return kOk;
     }));
+    if (loaded) {
+      // Shown, its macros live from here on; a workbook of an application
+      // that is not visible shows (and its macros come alive) with it.
+      if (application_->visible) {
+        application_->opened.back().shown = true;
+        ReportFailure(ShowWithMacros(*session_, document));
+      }
+      // The workbook's own open event, as when the workbook is opened by hand.
+      SPC_TRY(session_->OnMainThread("Workbooks.Open", [&] {
+        (void)RunProcedure(*session_, document, u"Workbook_Open", ModuleKind::kWorkbookDocument, application_->visible);
+        return Status(kOk);
+      }));
+    }
     return std::unique_ptr<Workbook>(std::make_unique<LoWorkbook>(session_, document));
   }
 
@@ -160,10 +181,18 @@ class LoApplication : public Application {
     const TimedCall timed("Application.Visible");
     state_->visible = value != kVariantFalse;
     if (!state_->visible || state_->opened.empty()) return kOk;
-    return session_->OnMainThread("Application.Visible", [&] {
-      for (const Reference<css::frame::XModel>& document : state_->opened) ShowAndRaise(document);
-      return Status(kOk);
-    });
+    for (ApplicationState::Opened& opened : state_->opened) {
+      if (opened.shown) {
+        SPC_TRY(session_->OnMainThread("Application.Visible", [&] {
+          ShowAndRaise(opened.document);
+          return Status(kOk);
+        }));
+      } else {
+        opened.shown = true;
+        ReportFailure(ShowWithMacros(*session_, opened.document));
+      }
+    }
+    return kOk;
   }
 
   Expected<std::unique_ptr<Workbooks>> GetWorkbooks() override {

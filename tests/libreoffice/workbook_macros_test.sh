@@ -1,0 +1,153 @@
+#!/usr/bin/env bash
+# The workbook's macros after the hand-over, with the built launcher and a
+# real Calc under openbox: what the user does in the workbook once the
+# launcher has gone runs its VBA, as on Windows.
+#
+# events.xls (protected): Sheet1's Worksheet_Change logs each change with the
+# cells' address, and a shape on Sheet1 runs SPC_Saisie, which logs its name.
+#
+#  1. The office started by the launcher, with its GTK plugin: exit 0;
+#     Workbook_Open and Auto_Open ran once each, in that order, and their
+#     writes to A2 and A1 ran the change handler once each; nothing more
+#     after a pause. The user types 42 into C3: the handler runs once for
+#     C3. The user clicks the shape: SPC_Saisie runs once.
+#  2. The user's own office already running, with a document of theirs whose
+#     macros the office keeps off (its default security): the launcher opens
+#     events.xls in it; typing and the shape run the workbook's macros as in
+#     1; the user's document still has its macros off, and the office still
+#     runs after the launcher exits.
+#
+# Every office started here is ended by pid (found by its HOME) on exit, and
+# the pipe sockets it bound are removed.
+#
+# Usage: workbook_macros_test.sh path/to/spc-launcher FIXTURE_DIR
+set -uo pipefail
+
+launcher=$1
+fixtures=$2
+here=$(dirname "${BASH_SOURCE[0]}")
+source "$here/../lib/checks.sh"
+source "$here/../lib/offices.sh"
+source "$here/../lib/launcher_run.sh"
+source "$here/../lib/window_manager.sh"
+source "$here/../lib/screen.sh"
+require_tools Xvfb xdotool xprop xwininfo import soffice openbox
+[ -e /usr/lib/libreoffice/program/libvclplug_gtk3lo.so ] ||
+  { echo "missing the office's GTK plugin: install libreoffice-gtk3" >&2; exit 1; }
+for f in events unprotected; do
+  [ -f "$fixtures/$f.xls" ] || { echo "missing fixture: $fixtures/$f.xls" >&2; exit 1; }
+done
+
+use_work_folder
+home="$work/home"
+log="$work/macros.log"
+probe_pipe="spc_macros_probe_$$"
+mkdir -p "$home" "$work/runtime" "$work/books"
+chmod 700 "$work/runtime"
+start_office_x_server "$home" "$work" || exit 1
+trap 'kill -9 "${launcher_pid:-}" 2>/dev/null; end_offices_of "$home"
+      for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
+      for p in "${pids[@]}"; do wait "$p" 2>/dev/null; done
+      kill "$xvfb_pid" 2>/dev/null; rm -rf "$work"' EXIT
+start_window_manager openbox || exit 1
+export HOME="$home" XDG_RUNTIME_DIR="$work/runtime" SPC_MACRO_LOG="$log"
+echo "X server on $DISPLAY"
+
+logged() { tr '\n' ';' <"$log" 2>/dev/null | sed 's/;$//'; }
+log_has() { grep -qxF -- "$1" "$log" 2>/dev/null; }
+open_macros='Workbook_Open;Worksheet_Change $A$2;Auto_Open;Worksheet_Change $A$1'
+
+# The user at work in the workbook window named $1 (a pattern): a value
+# typed into C3, then a click on the workbook's button.
+use_workbook() {
+  local window spot
+  window=$(visible "$1" | head -n 1)
+  [ -n "$window" ] || { fail "$2: no window of the workbook"; return 1; }
+  xdotool windowactivate --sync "$window" 2>/dev/null
+  # One key at a time, as a user presses them: the GTK plugin may take two
+  # quick presses of a key as one.
+  xdotool key --delay 150 ctrl+Home Down Down Right Right
+  xdotool type --delay 40 42
+  xdotool key Return
+  wait_for 100 log_has 'Worksheet_Change $C$3' || fail "$2: typing into C3 ran no change handler"
+  spot=$(colour_centre FF00FF)
+  if [ -n "$spot" ]; then
+    # shellcheck disable=SC2086
+    xdotool mousemove $spot click 1
+    wait_for 100 log_has SPC_Saisie || fail "$2: the workbook's button ran no macro"
+  else
+    fail "$2: the workbook's button is not on the screen"
+  fi
+  check "$2: macros after the user's typing and click" "$open_macros;Worksheet_Change \$C\$3;SPC_Saisie" "$(logged)"
+}
+
+# 1. The office the launcher starts, with its GTK plugin.
+cp "$fixtures/events.xls" "$work/books/events.xls"
+if launch "$work/books/events.xls" SAL_USE_VCLPLUGIN=gtk3; then
+  wait_exit 1200
+  check "started office: exit status" "0" "$status"
+  check "started office: macros of the open" "$open_macros" "$(logged)"
+  sleep 2
+  check "started office: macros still once after a pause" "$open_macros" "$(logged)"
+  use_workbook '^events\.xls (-|—) LibreOffice Calc$' "started office"
+fi
+end_offices_of "$home"
+rm -f "$log" "$work/books/.~lock."*
+
+# 2. A user's own profile, who has turned the office's tips off.
+rm -rf "$home"
+mkdir -p "$home/.config/libreoffice/4/user"
+cat >"$home/.config/libreoffice/4/user/registrymodifications.xcu" <<'EOF'
+<?xml version="1.0" encoding="UTF-8"?>
+<oor:items xmlns:oor="http://openoffice.org/2001/registry" xmlns:xs="http://www.w3.org/2001/XMLSchema" xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance">
+<item oor:path="/org.openoffice.Office.Common/Misc"><prop oor:name="ShowTipOfTheDay" oor:op="fuse"><value>false</value></prop></item>
+</oor:items>
+EOF
+
+# Their office, with a document of theirs, its macros off; an accepting pipe
+# lets the test ask the office about its documents.
+cp "$fixtures/unprotected.xls" "$work/books/mine.xls"
+soffice --calc --norestore "--accept=pipe,name=$probe_pipe;urp;" "$work/books/mine.xls" >/dev/null 2>&1 &
+pids+=($!)
+# The office tells its user that the document's macros are off, in a box
+# without a name; the user closes it.
+mine_shown() {
+  visible '^mine\.xls (-|—) LibreOffice Calc$' >/dev/null && return 0
+  local box
+  box=$(x_query xdotool getwindowfocus)
+  [ -n "$box" ] && [ -z "$(window_name "$box")" ] && xdotool key Return
+  return 1
+}
+wait_for 900 mine_shown || fail "the user's office did not show their document"
+# Listed before they are joined: the tools of a pipeline would have the home.
+office_list() { local list; list=$(pids_with_home "$home"); echo $list; }
+user_offices=$(office_list)
+# Whether each open document lets its macros run, by title.
+macro_modes() {
+  /usr/bin/python3 - "$probe_pipe" <<'EOF'
+import sys
+import uno
+ctx = uno.getComponentContext()
+resolver = ctx.ServiceManager.createInstanceWithContext("com.sun.star.bridge.UnoUrlResolver", ctx)
+office = resolver.resolve("uno:pipe,name=%s;urp;StarOffice.ComponentContext" % sys.argv[1])
+desktop = office.ServiceManager.createInstanceWithContext("com.sun.star.frame.Desktop", office)
+components = desktop.Components.createEnumeration()
+modes = []
+while components.hasMoreElements():
+    doc = components.nextElement()
+    modes.append("%s=%s" % (doc.Title, "on" if doc.AllowMacroExecution else "off"))
+print(" ".join(sorted(modes)))
+EOF
+}
+check "user's office: their document's macros before" "mine.xls=off" "$(macro_modes)"
+cp "$fixtures/events.xls" "$work/books/events.xls"
+if launch "$work/books/events.xls"; then
+  wait_exit 1200
+  check "user's office: exit status" "0" "$status"
+  check "user's office: macros of the open" "$open_macros" "$(logged)"
+  check "user's office: macro modes after the hand-over" "events.xls=on mine.xls=off" "$(macro_modes)"
+  check "user's office: still running" "$user_offices" "$(office_list)"
+  use_workbook '^events\.xls (-|—) LibreOffice Calc$' "user's office"
+fi
+
+exit $((failures > 0))
