@@ -80,9 +80,12 @@ Status ShowWithMacros(OfficeSession& session, const Reference<css::frame::XModel
   const TimedCall timed("showing the workbook with its macros");
   const rtl::Reference<OpenEventWatch> watch = new OpenEventWatch(session.context());
   const Reference<css::document::XDocumentEventListener> listener(watch.get());
-  const Reference<css::document::XDocumentEventBroadcaster> events(document, UNO_QUERY);
+  // Asked on the office's main thread: a query reaches the office, which may
+  // be gone.
+  Reference<css::document::XDocumentEventBroadcaster> events;
   SPC_TRY(session.OnMainThread("showing the workbook", [&] {
     try {
+      events.set(document, UNO_QUERY);
       if (events.is()) events->addDocumentEventListener(listener);
       // A document loaded hidden gets no open event when it shows.
       SetDescriptor(document, "Hidden", Any(false));
