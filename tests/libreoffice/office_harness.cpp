@@ -361,14 +361,22 @@ Reference<css::frame::XModel> OfficeProbe::Load(const fs::path& path) {
   }
 }
 
-OfficeProbe::OfficeProbe(const Options& options) {
+OfficeProbe::OfficeProbe(const Options& options, std::chrono::milliseconds patience) {
   // The probe only looks: it reaches the office the test started or none.
-  Expected<std::shared_ptr<OfficeSession>> session = OfficeSession::Connect(options.pipeName);
-  if (session) session_ = *session;
+  const auto until = std::chrono::steady_clock::now() + patience;
+  for (;;) {
+    Expected<std::shared_ptr<OfficeSession>> session = OfficeSession::Connect(options.pipeName);
+    if (session) {
+      session_ = *session;
+      return;
+    }
+    if (std::chrono::steady_clock::now() >= until) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
 }
 
-Reference<css::frame::XModel> OfficeProbe::Document(const fs::path& path) {
-  if (!session_) return {};
+std::optional<Reference<css::frame::XModel>> OfficeProbe::Document(const fs::path& path) {
+  if (!session_) return std::nullopt;
   try {
     const Reference<css::container::XEnumerationAccess> components(session_->desktop()->getComponents());
     const Reference<css::container::XEnumeration> all = components->createEnumeration();
@@ -377,8 +385,24 @@ Reference<css::frame::XModel> OfficeProbe::Document(const fs::path& path) {
       if (model.is() && PathOf(model) == path) return model;
     }
   } catch (const uno::Exception&) {
+    return std::nullopt;
   }
-  return {};
+  return Reference<css::frame::XModel>();
+}
+
+::testing::AssertionResult IsOpen(OfficeProbe& probe, const fs::path& path, Reference<css::frame::XModel>* document) {
+  const std::optional<Reference<css::frame::XModel>> found = probe.Document(path);
+  if (!found) return ::testing::AssertionFailure() << "the office did not answer the probe";
+  if (!found->is()) return ::testing::AssertionFailure() << path << " is not open in the office";
+  if (document != nullptr) *document = *found;
+  return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult IsNotOpen(OfficeProbe& probe, const fs::path& path) {
+  const std::optional<Reference<css::frame::XModel>> found = probe.Document(path);
+  if (!found) return ::testing::AssertionFailure() << "the office did not answer the probe";
+  if (found->is()) return ::testing::AssertionFailure() << path << " is open in the office";
+  return ::testing::AssertionSuccess();
 }
 
 fs::path OfficeProbe::PathOf(const Reference<css::frame::XModel>& document) {

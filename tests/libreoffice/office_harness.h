@@ -3,12 +3,14 @@
 // ended by pid, and a look into the office over UNO.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <sys/types.h>
 
 #include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -103,14 +105,20 @@ class ListeningSocket {
 // A look into the office over a connection of the test's own.
 class OfficeProbe {
  public:
-  explicit OfficeProbe(const Options& options);
+  // Reaches the office on the options' pipe; one attempt, or, with a
+  // patience, attempts until it answers or the patience has passed (an office
+  // under load, or busy with another connection, may not answer a new one at
+  // once).
+  explicit OfficeProbe(const Options& options, std::chrono::milliseconds patience = std::chrono::milliseconds::zero());
   bool connected() const { return session_ != nullptr; }
 
   // Loads the file into the office, as its user would (no macros run);
   // empty when it cannot.
   css::uno::Reference<css::frame::XModel> Load(const std::filesystem::path& path);
-  // The open document whose file is `path`; empty when none is.
-  css::uno::Reference<css::frame::XModel> Document(const std::filesystem::path& path);
+  // The open document whose file is `path`: an empty reference when the
+  // office answered and has no such document, nothing when the office could
+  // not be asked (no connection, or it did not answer).
+  std::optional<css::uno::Reference<css::frame::XModel>> Document(const std::filesystem::path& path);
   // The text of a cell of the document's first sheet.
   std::string CellText(const css::uno::Reference<css::frame::XModel>& document, int column, int row);
   bool WindowVisible(const css::uno::Reference<css::frame::XModel>& document);
@@ -123,5 +131,12 @@ class OfficeProbe {
  private:
   std::shared_ptr<OfficeSession> session_;
 };
+
+// Checks of a probe's look for the document of `path`, which fail saying
+// whether the office did not answer or the document was (not) there. IsOpen
+// puts the document in `document` when given.
+::testing::AssertionResult IsOpen(OfficeProbe& probe, const std::filesystem::path& path,
+                                  css::uno::Reference<css::frame::XModel>* document = nullptr);
+::testing::AssertionResult IsNotOpen(OfficeProbe& probe, const std::filesystem::path& path);
 
 }  // namespace spc::libreoffice::testing

@@ -45,6 +45,11 @@ constexpr char kNotStartedMessage[] = "MessageBox Désolé , le tableur n'a pas 
 // timeout: an operation that takes this long is hanging on something.
 constexpr auto kHang = 60s;
 constexpr auto kWatchdog = 120s;
+// How long a probe asks again for a connection to an office that should be
+// there: on a busy machine an office may not answer a new one at once.
+constexpr auto kProbePatience = 30s;
+
+using css::uno::Reference;
 
 // One run of the launcher, from the dialog on, with `choice` picked.
 struct LauncherRun : spc::testing::RecordingPlatform {
@@ -206,10 +211,10 @@ TEST_F(Office, ProtectedWorkbooksOpenVisibleAndEachOpenMacroRunsOnce) {
     std::this_thread::sleep_for(3s);
     EXPECT_EQ(Macros(), (std::vector<std::string>{"Workbook_Open", "Auto_Open"}));
 
-    OfficeProbe probe(options_);
+    OfficeProbe probe(options_, kProbePatience);
     ASSERT_TRUE(probe.connected()) << "the office did not stay";
-    const auto document = probe.Document(workbook);
-    ASSERT_TRUE(document.is()) << "the workbook did not stay open";
+    Reference<css::frame::XModel> document;
+    ASSERT_TRUE(IsOpen(probe, workbook, &document)) << "the workbook did not stay open";
     EXPECT_TRUE(probe.WindowVisible(document));
     EXPECT_EQ(probe.CellText(document, 0, 0), "Auto_Open ran");
     EXPECT_EQ(probe.CellText(document, 0, 1), "Workbook_Open ran");
@@ -254,7 +259,8 @@ TEST_F(Office, ASocketOfAnotherUserAtThePipeIsNeverSpokenTo) {
   EXPECT_EQ(foreign.Accepted(), 0);
   EXPECT_EQ(Macros(), (std::vector<std::string>{"Workbook_Open", "Auto_Open"}));
   // Opened in the user's office.
-  EXPECT_TRUE(OfficeProbe(users_).Document(workbook).is());
+  OfficeProbe probe(users_, kProbePatience);
+  EXPECT_TRUE(IsOpen(probe, workbook));
 }
 
 TEST_F(Office, AWorkbookOpenedThroughAnInvisibleApplicationShowsWhenItBecomesVisible) {
@@ -269,9 +275,9 @@ TEST_F(Office, AWorkbookOpenedThroughAnInvisibleApplicationShowsWhenItBecomesVis
   options.fill(Variant::Omitted());
   ASSERT_TRUE((*workbooks)->Open(FromUtf8(workbook.string()), options, kLocaleEnglishUS).ok());
 
-  OfficeProbe probe(options_);
-  const auto document = probe.Document(workbook);
-  ASSERT_TRUE(document.is());
+  OfficeProbe probe(options_, kProbePatience);
+  Reference<css::frame::XModel> document;
+  ASSERT_TRUE(IsOpen(probe, workbook, &document));
   EXPECT_FALSE(probe.WindowVisible(document));
   // Open ran the workbook's open event, and not its Auto_Open.
   EXPECT_EQ(probe.CellText(document, 0, 1), "Workbook_Open ran");
@@ -298,9 +304,9 @@ TEST_F(Office, PathsWithBlanksAccentsHashAndPercentOpen) {
     LauncherRun run(workbook, *automation);
     EXPECT_EQ(run.Run(), Outcome::kHandedOver);
     EXPECT_EQ(Macros(), (std::vector<std::string>{"Workbook_Open", "Auto_Open"}));
-    OfficeProbe probe(options_);
-    const auto document = probe.Document(workbook);
-    ASSERT_TRUE(document.is()) << "not open under its own path";
+    OfficeProbe probe(options_, kProbePatience);
+    Reference<css::frame::XModel> document;
+    ASSERT_TRUE(IsOpen(probe, workbook, &document)) << "not open under its own path";
     // Auto_Open ran in this workbook, not in the one opened before it.
     EXPECT_EQ(probe.CellText(document, 0, 0), "Auto_Open ran");
   }
@@ -339,9 +345,8 @@ TEST_F(Office, UnopenableWorkbooksFailAtOnceAndLeaveNoDialog) {
     EXPECT_TRUE(run.Shown(kNotOpenedMessage));
     // No macro of whatever workbook was active before ran in its place.
     EXPECT_EQ(Macros(), std::vector<std::string>{});
-    OfficeProbe probe(options_);
-    ASSERT_TRUE(probe.connected());
-    EXPECT_FALSE(probe.Document(workbook).is());
+    OfficeProbe probe(options_, kProbePatience);
+    EXPECT_TRUE(IsNotOpen(probe, workbook));
     EXPECT_EQ(probe.VisibleDialogs(), std::vector<std::string>{});
   }
 }
@@ -762,9 +767,7 @@ TEST(OfficeLeftBehind, TheOfficeStartedForNothingEndsAndTheUsersOwnStays) {
   Options user;
   user.pipeName = "spc_test_user_" + std::to_string(::getpid());
   ASSERT_GT(StartOfficeWithLog(OfficeArguments(user.pipeName), own.dir.path() / "office.log"), 0);
-  const auto deadline = Clock::now() + 120s;
-  while (!OfficeProbe(user).connected() && Clock::now() < deadline) std::this_thread::sleep_for(200ms);
-  OfficeProbe probe(user);
+  OfficeProbe probe(user, 120s);
   ASSERT_TRUE(probe.connected()) << "the user's office did not come up";
   ASSERT_TRUE(probe.Load(books / "user.xls").is());
   const std::vector<pid_t> users_office = ProcessesWithHome(own.home);
@@ -776,7 +779,8 @@ TEST(OfficeLeftBehind, TheOfficeStartedForNothingEndsAndTheUsersOwnStays) {
       EXPECT_EQ(run.Run(), c.outcome);
     }
     EXPECT_EQ(ProcessesWithHome(own.home), users_office);
-    EXPECT_TRUE(OfficeProbe(user).Document(books / "user.xls").is()) << "the user's workbook was closed";
+    OfficeProbe look(user, kProbePatience);
+    EXPECT_TRUE(IsOpen(look, books / "user.xls")) << "the user's workbook was closed";
   }
   // The user's office keeps its own.
   EXPECT_FALSE(officeTemporaryFolders().empty());
