@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -549,6 +550,32 @@ TEST(OfficeStart, WaitingAsksThePipeAFewTimesASecond) {
   // Three seconds at four attempts a second, and the first one.
   EXPECT_GE(dropping.Accepted(), 1);
   EXPECT_LE(dropping.Accepted(), 16);
+}
+
+// The office binds its pipe's socket with the umask it starts with: the
+// launcher starts it with one under which nobody else may write to that
+// socket, whatever the user's own (002 with a group shared with others,
+// say), and keeps its own.
+TEST(OfficeStart, TheOfficeStartsUnderAUmaskThatKeepsItsPipeToTheUser) {
+  OwnHome own;
+  Options options;
+  options.pipeName = "spc_test_umask_" + std::to_string(::getpid());
+  const fs::path seen = own.dir.path() / "umask";
+  options.soffice = own.Script("umask", "umask > '" + seen.string() + "'; exec sleep 600");
+  options.startTimeout = 2s;
+  const mode_t users = ::umask(0002);
+  {
+    const std::unique_ptr<SpreadsheetAutomation> automation = MakeAutomation(options);
+    EXPECT_FALSE(automation->CreateApplication().ok());
+  }
+  EXPECT_EQ(::umask(users), static_cast<mode_t>(0002)) << "the launcher's own umask changed";
+  std::ifstream file(seen);
+  std::string text;
+  ASSERT_TRUE(file >> text) << "the office was not started";
+  const auto office = static_cast<mode_t>(std::stoul(text, nullptr, 8));
+  EXPECT_NE(office & S_IWOTH, 0u) << text << ": others could write to the pipe";
+  // Group write is taken away unless the group is the user's private one.
+  EXPECT_EQ(office, PipeUmask(0002)) << text;
 }
 
 // The office the run started stops answering once the launcher is connected

@@ -22,6 +22,8 @@ namespace {
 
 // How long after a sign of life the office is asked for the next one.
 constexpr std::chrono::milliseconds kProbeInterval{200};
+// How often a busy office is looked at for work (CallLimits::working).
+constexpr std::chrono::milliseconds kWorkLookInterval{1000};
 
 // A callback of the launcher's, which the office's main loop calls.
 class Callback final : public cppu::WeakImplHelper1<css::awt::XCallback> {
@@ -174,10 +176,17 @@ CallOutcome OfficeMainThread::Run(const std::function<void()>& work, const CallL
   });
 
   CallOutcome outcome = CallOutcome::kDone;
+  Clock::time_point lastWorkLook = Clock::now();
   for (;;) {
     Clock::duration left{};
+    // A busy office is alive, though its main loop does not turn.
+    const bool worked = limits.working && Clock::now() - lastWorkLook >= kWorkLookInterval && [&] {
+      lastWorkLook = Clock::now();
+      return limits.working();
+    }();
     {
       std::lock_guard lock(shared->mutex);
+      if (worked) shared->lastSign = std::max(shared->lastSign, lastWorkLook);
       if (shared->work == Shared::Work::kDone) break;
       if (shared->officeGone && shared->work == Shared::Work::kPending) {
         outcome = CallOutcome::kOfficeGone;

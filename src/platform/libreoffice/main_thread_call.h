@@ -17,7 +17,8 @@
 // while the office shows a dialog, waits for its user or runs a macro, and
 // not while it is stuck: a wait ends when the work is done, when the office
 // has given no sign of life for a while, or when the launcher is asked to
-// end.
+// end. An office that is busy (its main thread works, or it waits on a file)
+// gives signs of life too, through CallLimits::working.
 #pragma once
 
 #include <chrono>
@@ -34,6 +35,11 @@ struct CallLimits {
   // A descriptor that becomes readable when the launcher is to end: the wait
   // then gives up at once. -1 for none.
   int endRequest = -1;
+  // Asked about once a second while work is outstanding: whether the office
+  // has worked since it was last asked (a load or a long macro statement
+  // keeps its main loop from turning). A yes is a sign of life too. Empty:
+  // only the main loop gives signs of life.
+  std::function<bool()> working;
 };
 
 enum class CallOutcome {

@@ -1,13 +1,17 @@
 #include "platform/libreoffice/office_pipe.h"
 
+#include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <random>
 #include <string_view>
+#include <vector>
 
 namespace spc::libreoffice {
 
@@ -31,6 +35,31 @@ std::string Hex(std::uint64_t value, int digits) {
 }
 
 std::string UserPrefix() { return "spc_launcher_" + std::to_string(::getuid()) + "_"; }
+
+// Whether `gid` is the user's private group (Debian gives each user one, of
+// the user's name, as primary group): one that nobody else is in, so that
+// its write permission gives nobody else access.
+bool IsUsersPrivateGroup(gid_t gid) {
+  std::vector<char> buffer(16384);
+  passwd user{};
+  passwd* userFound = nullptr;
+  if (::getpwuid_r(::getuid(), &user, buffer.data(), buffer.size(), &userFound) != 0 || userFound == nullptr) {
+    return false;
+  }
+  if (user.pw_gid != gid) return false;
+  std::vector<char> groupBuffer(16384);
+  group entry{};
+  group* groupFound = nullptr;
+  if (::getgrgid_r(gid, &entry, groupBuffer.data(), groupBuffer.size(), &groupFound) != 0 || groupFound == nullptr) {
+    return false;
+  }
+  if (std::strcmp(entry.gr_name, user.pw_name) != 0) return false;
+  // Members named besides the user: not private.
+  for (char** member = entry.gr_mem; *member != nullptr; ++member) {
+    if (std::strcmp(*member, user.pw_name) != 0) return false;
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -61,7 +90,16 @@ PipeState CheckPipe(const std::string& name) {
   if (::lstat(PipeSocketPath(name).c_str(), &status) != 0) {
     return errno == ENOENT ? PipeState::kAbsent : PipeState::kForeign;
   }
-  return S_ISSOCK(status.st_mode) && status.st_uid == ::getuid() ? PipeState::kOwn : PipeState::kForeign;
+  if (!S_ISSOCK(status.st_mode) || status.st_uid != ::getuid()) return PipeState::kForeign;
+  if ((status.st_mode & S_IWOTH) != 0) return PipeState::kForeign;
+  if ((status.st_mode & S_IWGRP) != 0 && !IsUsersPrivateGroup(status.st_gid)) return PipeState::kForeign;
+  return PipeState::kOwn;
+}
+
+mode_t PipeUmask(mode_t umask) {
+  mode_t result = umask | S_IWOTH;
+  if (!IsUsersPrivateGroup(::getegid())) result |= S_IWGRP;
+  return result;
 }
 
 }  // namespace spc::libreoffice

@@ -3,6 +3,8 @@
 // may be trusted. Plain POSIX, no UNO.
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 
 namespace spc::libreoffice {
@@ -27,8 +29,18 @@ enum class PipeState {
 };
 
 // What stands at the pipe's socket path, without following a link. Only a
-// socket of the user's own may be connected to: whoever owns the socket
-// receives the workbook's path and the key derived from its password.
+// socket of the user's own that nobody else may write to (connect through)
+// may be connected to: whoever owns the socket receives the workbook's path
+// and the key derived from its password, and whoever can connect to it
+// drives the user's office, whose macros run as the user. A socket that
+// others, or a group with other members, may write to counts as foreign.
 PipeState CheckPipe(const std::string& name);
+
+// The umask to start an office with, given the launcher's own: the socket the
+// office binds for its pipe takes it, and must be writable by the user alone
+// (see CheckPipe). Only the write bits the pipe needs are added, so that the
+// files the user saves from that office keep the permissions they always
+// had as far as possible.
+mode_t PipeUmask(mode_t umask);
 
 }  // namespace spc::libreoffice

@@ -1,6 +1,7 @@
 #include "platform/libreoffice/office_run.h"
 
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -56,7 +57,8 @@ void OfficeRun::EndOfficeStartedForNothing(OfficeSession* session) {
   // Else it is ended when it holds nothing of the user's: asked, within a
   // bound, also when the launcher ends on a signal.
   if (session && session->abandoned() == OfficeSession::Abandoned::kNo) {
-    session->SetLimits({kEndTimeout, -1});
+    // Bounded: the launcher's end does not wait on an office that keeps busy.
+    session->SetLimits({kEndTimeout, -1, {}}, /*busyIsAlive=*/false);
     if (session->HoldsDocuments()) return;
     const bool ending = session->abandoned() == OfficeSession::Abandoned::kNo && session->Terminate();
     if (ending && WaitChild(*started_, kEndTimeout)) return;
@@ -110,7 +112,13 @@ Expected<std::shared_ptr<OfficeSession>> OfficeRun::Reach() {
 
   if (Expected<std::shared_ptr<OfficeSession>> session = AttachNow()) return session;
   if (started_) return Status(code::kClassNotRegistered);
+  // The office binds its pipe's socket with its umask: one under which
+  // nobody else may write to it. The launcher's own umask is back at once
+  // (the office started has its own from then on).
+  const mode_t umask = ::umask(0);
+  ::umask(PipeUmask(umask));
   Expected<pid_t> started = StartDetached(options_.soffice, OfficeArguments(pipe_), options_.officeEnvironment);
+  ::umask(umask);
   if (!started) {
     gaveUp_ = true;
     return Status(started.status().code(), "starting the office", options_.soffice + " cannot be run");
@@ -216,7 +224,7 @@ Expected<std::shared_ptr<OfficeSession>> OfficeRun::Attach() {
   if (*result) {
     // Every call on the connection is bounded, and gives up when the
     // launcher is to end.
-    (**result)->SetLimits({options_.callTimeout, options_.endRequest});
+    (**result)->SetLimits({options_.callTimeout, options_.endRequest, {}});
     session_ = **result;
   }
   return *result;

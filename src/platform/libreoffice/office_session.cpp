@@ -16,6 +16,7 @@
 #include <mutex>
 #include <rtl/bootstrap.hxx>
 
+#include "platform/libreoffice/office_activity.h"
 #include "platform/libreoffice/office_pipe.h"
 
 namespace spc::libreoffice {
@@ -136,6 +137,7 @@ Expected<std::shared_ptr<OfficeSession>> OfficeSession::Connect(
   if (!local.is()) return Status(code::kClassNotRegistered);
   std::unique_ptr<OfficeSession> session = TryConnect(local, pipe, opened);
   if (!session) return Status(code::kClassNotRegistered);
+  session->office_ = ListenerOf(PipeSocketPath(pipe));
   return std::shared_ptr<OfficeSession>(std::move(session));
 }
 
@@ -162,7 +164,13 @@ Status OfficeSession::OnMainThread(std::string_view call, const std::function<St
   Status status = kOk;
   // Closing the connection releases every call waiting on it with an
   // exception. The office itself, its windows and documents stay.
-  const CallOutcome outcome = mainThread_.Run([&] { status = work(); }, limits_, [this] { DisposeBridge(); });
+  CallLimits limits = limits_;
+  std::optional<ProcessActivity> activity;
+  if (office_ && busyIsAlive_) {
+    activity.emplace(*office_);
+    limits.working = [&activity] { return activity->Worked(); };
+  }
+  const CallOutcome outcome = mainThread_.Run([&] { status = work(); }, limits, [this] { DisposeBridge(); });
   switch (outcome) {
     case CallOutcome::kDone:
       return status;

@@ -3,6 +3,8 @@
 // office, its desktop, and the launcher's own notion of the active workbook.
 #pragma once
 
+#include <sys/types.h>
+
 #include <com/sun/star/connection/XConnection.hpp>
 #include <com/sun/star/frame/XDesktop2.hpp>
 #include <com/sun/star/frame/XModel.hpp>
@@ -52,7 +54,13 @@ class OfficeSession {
   // Hands `work` to the office's main thread without waiting for it; work
   // run afterwards waits for it.
   void Post(std::function<void()> work);
-  void SetLimits(const CallLimits& limits) { limits_ = limits; }
+  // The limits of the calls from now on; with `busyIsAlive`, an office
+  // whose process works (office_activity.h) is waited for as long as it
+  // does, else only its main loop's signs of life count.
+  void SetLimits(const CallLimits& limits, bool busyIsAlive = true) {
+    limits_ = limits;
+    busyIsAlive_ = busyIsAlive;
+  }
 
   // Why the connection was closed by the launcher, if it was.
   enum class Abandoned { kNo, kSilent, kEnding };
@@ -101,6 +109,10 @@ class OfficeSession {
   css::uno::Reference<css::frame::XModel> lastOpened_;
   bool openedWorkbook_ = false;
   CallLimits limits_;
+  // The office's process, when it could be found: a call that waits on a
+  // busy office goes on while it works.
+  std::optional<pid_t> office_;
+  bool busyIsAlive_ = true;
   Abandoned abandoned_ = Abandoned::kNo;
   // Declared last: destroyed first, once no work is posted any more.
   OfficeMainThread mainThread_;

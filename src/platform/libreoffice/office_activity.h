@@ -1,0 +1,42 @@
+// Signs that the office is at work while its main loop gives none: an office
+// that loads a workbook hidden, or runs one long statement of a macro, does
+// not turn its main loop for as long as that takes, and is busy, not stuck.
+// Read from /proc: plain Linux, no UNO.
+#pragma once
+
+#include <sys/types.h>
+
+#include <optional>
+#include <string>
+
+namespace spc::libreoffice {
+
+// The process of the current user that listens on the Unix socket at
+// `socketPath` (an office's pipe); nothing when none can be found.
+std::optional<pid_t> ListenerOf(const std::string& socketPath);
+
+// Looks at a process, again and again, for work done since the last look.
+class ProcessActivity {
+ public:
+  // The first look compares with the process as it is now.
+  explicit ProcessActivity(pid_t pid);
+
+  // Whether the process has worked since the last look: its main thread (the
+  // office's, which loads documents and runs macros) spent processor time,
+  // or one of its threads waits on a disk or a share (uninterruptible sleep,
+  // as during a file read or write). A process that is stopped, gone or
+  // asleep on a lock has not.
+  bool Worked();
+
+ private:
+  struct Reading {
+    unsigned long long mainThreadTicks = 0;
+    bool waitingOnFiles = false;
+  };
+  std::optional<Reading> Read() const;
+
+  pid_t pid_;
+  std::optional<Reading> last_;
+};
+
+}  // namespace spc::libreoffice
