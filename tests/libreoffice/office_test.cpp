@@ -10,6 +10,7 @@
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -717,6 +718,94 @@ TEST(OfficeHang, AnOfficeWaitingForItsUserInACallIsWaitedFor) {
   EXPECT_EQ(ReadLines(log), (std::vector<std::string>{"Workbook_Open", "Auto_Open", "Auto_Open command bar"}));
   EXPECT_FALSE(ProcessesWithHome(own.home).empty()) << "the office holding the workbook was ended";
   ::unsetenv("SAL_USE_VCLPLUGIN");
+}
+
+// A folder seen through FUSE as a network share whose server is waking up:
+// the office's first read of `file` there is answered only after `stall`
+// (tests/lib/stalling_share.py). Unmounted, and its process ended, when
+// destroyed.
+class StallingShare {
+ public:
+  StallingShare(const fs::path& source, const fs::path& mountpoint, const std::string& file, std::chrono::seconds stall)
+      : mountpoint_(mountpoint) {
+    fs::create_directories(mountpoint);
+    const std::string seconds = std::to_string(stall.count());
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::execl("/usr/bin/python3", "python3", SPC_STALLING_SHARE, source.c_str(), mountpoint.c_str(), file.c_str(),
+              seconds.c_str(), "soffice.bin", static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    for (const auto until = Clock::now() + 30s; !mounted() && Clock::now() < until;) {
+      std::this_thread::sleep_for(100ms);
+    }
+    mounted_ = mounted() && fs::exists(mountpoint / file);
+  }
+  ~StallingShare() {
+    // Lazily: the office may still hold the workbook open.
+    (void)std::system(("fusermount -u -z '" + mountpoint_.string() + "' 2>/dev/null").c_str());
+    if (pid_ > 0) {
+      ::kill(pid_, SIGTERM);
+      ::waitpid(pid_, nullptr, 0);
+    }
+  }
+  StallingShare(const StallingShare&) = delete;
+  StallingShare& operator=(const StallingShare&) = delete;
+  bool ready() const { return mounted_; }
+
+ private:
+  bool mounted() const {
+    std::ifstream mounts("/proc/self/mounts");
+    std::string line;
+    while (std::getline(mounts, line)) {
+      if (line.find(" " + mountpoint_.string() + " fuse") != std::string::npos) return true;
+    }
+    return false;
+  }
+  fs::path mountpoint_;
+  pid_t pid_ = -1;
+  bool mounted_ = false;
+};
+
+// The workbook on a share whose first read by the office waits longer than
+// the calls' bound, as a share does while its server wakes or its link
+// reconnects. The office loads it hidden, so its main loop gives no sign of
+// life meanwhile; it waits on the share, which is one: the launcher waits
+// for it, and the workbook opens.
+TEST(OfficeHang, AnOfficeReadingAWorkbookFromAStalledShareIsWaitedFor) {
+  if (!fs::exists("/dev/fuse")) GTEST_SKIP() << "no /dev/fuse: a share cannot be made";
+  OwnDesktop desktop;
+  ASSERT_TRUE(desktop.x.running()) << "Xvfb did not start";
+  const OwnHome& own = desktop.own;
+  Options options;
+  options.pipeName = "spc_test_share_" + std::to_string(::getpid());
+  {
+    // The office's first load of a workbook runs for seconds without a turn
+    // of its main loop: done first, so that the bound below meets the share
+    // alone.
+    const fs::path first = own.dir.path() / "first.xls";
+    fs::copy_file(Fixture("unprotected.xls"), first);
+    const std::unique_ptr<SpreadsheetAutomation> automation = MakeAutomation(options);
+    LauncherRun run(first, *automation);
+    ASSERT_EQ(run.Run(), Outcome::kHandedOver);
+    fs::remove(desktop.log);
+  }
+  options.callTimeout = 5s;
+  constexpr auto kStall = 15s;
+  const fs::path server = own.dir.path() / "server";
+  fs::create_directories(server);
+  fs::copy_file(Fixture("protected.xls"), server / "carte.xls");
+  const StallingShare share(server, own.dir.path() / "share", "carte.xls", kStall);
+  ASSERT_TRUE(share.ready()) << "the share was not mounted";
+  const auto start = Clock::now();
+  {
+    const std::unique_ptr<SpreadsheetAutomation> automation = MakeAutomation(options);
+    LauncherRun run(own.dir.path() / "share" / "carte.xls", *automation);
+    EXPECT_EQ(run.Run(), Outcome::kHandedOver);
+  }
+  EXPECT_GE(Clock::now() - start, kStall) << "the office's read did not wait on the share";
+  EXPECT_EQ(ReadLines(desktop.log), (std::vector<std::string>{"Workbook_Open", "Auto_Open"}));
+  EXPECT_FALSE(ProcessesWithHome(own.home).empty()) << "the office holding the workbook was ended";
 }
 
 // An office the launcher started for itself ends with the launcher when it

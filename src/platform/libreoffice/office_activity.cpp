@@ -51,6 +51,18 @@ unsigned long ListeningInode(const std::string& path) {
   return 0;
 }
 
+// Whether the thread whose /proc folder is `folder` waits for an answer of
+// a file system served by a program (FUSE: sshfs, GNOME's gvfs, a share
+// mounted by the desktop). The kernel waits for such answers in an
+// interruptible sleep, not in the uninterruptible one of its own network
+// file systems (NFS, CIFS); where it waits tells.
+bool WaitsOnUserSpaceFileSystem(const std::string& folder) {
+  std::ifstream file(folder + "/wchan");
+  std::string where;
+  std::getline(file, where);
+  return where == "request_wait_answer" || where.rfind("fuse_", 0) == 0;
+}
+
 }  // namespace
 
 std::optional<pid_t> ListenerOf(const std::string& socketPath) {
@@ -96,9 +108,11 @@ std::optional<ProcessActivity::Reading> ProcessActivity::Read() const {
   if (!threads) return std::nullopt;
   while (const dirent* thread = ::readdir(threads.get())) {
     if (!IsNumber(thread->d_name)) continue;
-    const std::optional<std::string> stat = StatFieldsOf(task + "/" + thread->d_name + "/stat");
+    const std::string folder = task + "/" + thread->d_name;
+    const std::optional<std::string> stat = StatFieldsOf(folder + "/stat");
     // " D ...": the state follows the name.
     if (stat && stat->size() > 1 && (*stat)[1] == 'D') reading.waitingOnFiles = true;
+    if (!reading.waitingOnFiles && WaitsOnUserSpaceFileSystem(folder)) reading.waitingOnFiles = true;
   }
   return reading;
 }

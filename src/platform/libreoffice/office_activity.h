@@ -23,9 +23,10 @@ class ProcessActivity {
 
   // Whether the process has worked since the last look: its main thread (the
   // office's, which loads documents and runs macros) spent processor time,
-  // or one of its threads waits on a disk or a share (uninterruptible sleep,
-  // as during a file read or write). A process that is stopped, gone or
-  // asleep on a lock has not.
+  // or one of its threads waits on a disk or a share (the kernel's
+  // uninterruptible sleep of a file read or write, or a wait for a file
+  // system served through FUSE). A process that is stopped, gone or asleep
+  // on a lock has not.
   bool Worked();
 
  private:
