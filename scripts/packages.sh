@@ -40,6 +40,8 @@ TEST_PACKAGES=(
   xwayland kwin-wayland
   # The workbook's button found on a screenshot (ImageMagick's import).
   imagemagick
+  # A network share that stalls, served through FUSE (fusepy, fusermount).
+  python3-fusepy fuse3
 )
 
 install_packages() {
