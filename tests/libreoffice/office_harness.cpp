@@ -25,11 +25,13 @@
 #include <com/sun/star/frame/XController.hpp>
 #include <com/sun/star/frame/XFrame.hpp>
 #include <com/sun/star/frame/XFrames.hpp>
+#include <com/sun/star/frame/XStorable.hpp>
 #include <com/sun/star/sheet/XSpreadsheetDocument.hpp>
 #include <com/sun/star/sheet/XSpreadsheets.hpp>
 #include <com/sun/star/table/XCell.hpp>
 #include <com/sun/star/table/XCellRange.hpp>
 #include <com/sun/star/uno/Exception.hpp>
+#include <com/sun/star/util/XCloseable.hpp>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -359,6 +361,23 @@ Reference<css::frame::XModel> OfficeProbe::Load(const fs::path& path) {
   } catch (const uno::Exception&) {
     return {};
   }
+}
+
+bool OfficeProbe::SaveAndClose(const Reference<css::frame::XModel>& document) {
+  if (!session_) return false;
+  bool done = false;
+  const Status asked = session_->OnMainThread("probe: store and close", [&]() -> Status {
+    try {
+      const Reference<css::frame::XStorable> storable(document, uno::UNO_QUERY_THROW);
+      storable->store();
+      const Reference<css::util::XCloseable> closeable(document, uno::UNO_QUERY_THROW);
+      closeable->close(true);
+      done = true;
+    } catch (const uno::Exception&) {
+    }
+    return kOk;
+  });
+  return asked.ok() && done;
 }
 
 OfficeProbe::OfficeProbe(const Options& options, std::chrono::milliseconds patience) {

@@ -115,6 +115,9 @@ class OfficeProbe {
   // Loads the file into the office, as its user would (no macros run);
   // empty when it cannot.
   css::uno::Reference<css::frame::XModel> Load(const std::filesystem::path& path);
+  // Saves the document where it was loaded from, in its format, as its
+  // user's Save does; then closes it. False when either fails.
+  bool SaveAndClose(const css::uno::Reference<css::frame::XModel>& document);
   // The open document whose file is `path`: an empty reference when the
   // office answered and has no such document, nothing when the office could
   // not be asked (no connection, or it did not answer).

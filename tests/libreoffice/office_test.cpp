@@ -288,6 +288,35 @@ TEST_F(Office, AWorkbookOpenedThroughAnInvisibleApplicationShowsWhenItBecomesVis
   EXPECT_TRUE(probe.WindowVisible(document));
 }
 
+// The user saves the workbook the launcher opened, as they do after each
+// entry of measurements: the file saved opens again with the same password,
+// in either scheme it came in.
+TEST_F(Office, AWorkbookItsUserSavesOpensAgainWithItsPassword) {
+  for (const char* fixture : {"protected.xls", "protected-rc4.xls"}) {
+    SCOPED_TRACE(fixture);
+    const fs::path workbook = dir_->path() / "saved" / fixture;
+    fs::create_directories(workbook.parent_path());
+    fs::copy_file(Fixture(fixture), workbook);
+    const std::unique_ptr<SpreadsheetAutomation> automation = MakeAutomation(options_);
+    {
+      LauncherRun run(workbook, *automation);
+      ASSERT_EQ(run.Run(), Outcome::kHandedOver);
+    }
+    const auto before = fs::last_write_time(workbook);
+    {
+      OfficeProbe probe(options_, kProbePatience);
+      Reference<css::frame::XModel> document;
+      ASSERT_TRUE(IsOpen(probe, workbook, &document));
+      ASSERT_TRUE(probe.SaveAndClose(document)) << "the office did not save the workbook";
+    }
+    ASSERT_NE(fs::last_write_time(workbook), before) << "the file was not written";
+    fs::remove(log_);
+    LauncherRun again(workbook, *automation);
+    EXPECT_EQ(again.Run(), Outcome::kHandedOver) << "the saved workbook does not open with its password";
+    EXPECT_EQ(Macros(), (std::vector<std::string>{"Workbook_Open", "Auto_Open"}));
+  }
+}
+
 TEST_F(Office, PathsWithBlanksAccentsHashAndPercentOpen) {
   const std::vector<fs::path> names = {
       "with blanks/carte de contrôle.xls",

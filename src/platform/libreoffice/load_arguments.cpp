@@ -61,10 +61,15 @@ void AddPassword(const std::u16string& filename, const std::u16string& password,
     case XlsEncryption::Scheme::kNone:
       break;
     case XlsEncryption::Scheme::kCryptoApi: {
+      // The office saves an .xls in the Office 97/2000 scheme, with the key
+      // of that scheme from the same data: without it, the workbook its user
+      // saves would be encrypted under a key nobody has. With it, the file
+      // saved opens with the same password.
       const NamedValue values[] = {
           NamedValue("CryptoAPIEncryptionKey", Any(bytes(CryptoApiKey(encryption.salt, password)))),
+          NamedValue("STD97EncryptionKey", Any(bytes(Std97Key(encryption.salt, password)))),
           NamedValue("STD97UniqueID", Any(bytes(encryption.salt)))};
-      descriptor.push_back(Property("EncryptionData", Any(Sequence<NamedValue>(values, 2))));
+      descriptor.push_back(Property("EncryptionData", Any(Sequence<NamedValue>(values, 3))));
       break;
     }
     case XlsEncryption::Scheme::kRc4: {
