@@ -10,7 +10,8 @@ namespace spc::qt {
 #ifdef SPC_HAVE_XCB
 // When the centre of `dialog` is not over `owner`, as the X server has them,
 // asks for `dialog` centred over `owner` and returns true. Does nothing and
-// returns false off X11.
+// returns false off X11, and while `owner` is smaller than `dialog` (not
+// placed and sized yet).
 bool CentreOverOnX11(QWidget* dialog, QWidget* owner);
 #else
 inline bool CentreOverOnX11(QWidget*, QWidget*) { return false; }

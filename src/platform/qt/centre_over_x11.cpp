@@ -33,6 +33,11 @@ bool CentreOverOnX11(QWidget* dialog, QWidget* owner) {
   const std::optional<Rectangle> d = OnRoot(connection, dialogWindow);
   const std::optional<Rectangle> o = OnRoot(connection, static_cast<xcb_window_t>(owner->winId()));
   if (!d || !o) return false;
+  // The owner covers a screen: one smaller than the dialog has not been
+  // placed and sized yet (seen under openbox on a busy machine, a window of a
+  // few pixels at the screen's corner), and the dialog centred over it would
+  // land off the screen. It is looked at again once it has moved.
+  if (o->width < d->width || o->height < d->height) return false;
   const int centreX = d->x + d->width / 2;
   const int centreY = d->y + d->height / 2;
   if (centreX >= o->x && centreX < o->x + o->width && centreY >= o->y && centreY < o->y + o->height) return false;

@@ -75,8 +75,11 @@ class StayOverOwner final : public QObject {
     dialog_->installEventFilter(this);
     owner_->installEventFilter(this);
     // A move that Qt learns of before the dialog shows is looked at again
-    // once it is on screen.
-    for (const int milliseconds : {100, 300, 700}) QTimer::singleShot(milliseconds, this, [this] { Correct(); });
+    // once it is on screen, and later still: on a busy machine the window
+    // manager may place the windows seconds after they are mapped.
+    for (const int milliseconds : {100, 300, 700, 1500, 3000}) {
+      QTimer::singleShot(milliseconds, this, [this] { Correct(); });
+    }
   }
   ~StayOverOwner() override {
     if (owner_ == nullptr) return;
