@@ -64,11 +64,11 @@ use_workbook() {
   window=$(visible "$1" | head -n 1)
   [ -n "$window" ] || { fail "$2: no window of the workbook"; return 1; }
   xdotool windowactivate --sync "$window" 2>/dev/null
-  # One key at a time, as a user presses them: the GTK plugin may take two
-  # quick presses of a key as one.
-  xdotool key --delay 150 ctrl+Home Down Down Right Right
-  xdotool type --delay 40 42
-  xdotool key Return
+  # Every key at a typist's pace: on a busy machine the office loses some of
+  # the keys that come a few milliseconds apart, as xdotool sends them by
+  # default (measured with its GTK plugin and two busy loops beside it: 3
+  # runs in 40 typed into another cell; none in 40 at this pace).
+  xdotool key --delay 150 ctrl+Home Down Down Right Right 4 2 Return
   wait_for 100 log_has 'Worksheet_Change $C$3' || fail "$2: typing into C3 ran no change handler"
   spot=$(colour_centre FF00FF)
   if [ -n "$spot" ]; then
