@@ -25,6 +25,16 @@ require_tools() {
   done
 }
 
+# Stops the test unless the fixture folder $1 holds NAME.xls for each NAME
+# that follows.
+require_fixtures() {
+  local folder=$1 name
+  shift
+  for name in "$@"; do
+    [ -f "$folder/$name.xls" ] || { echo "missing fixture: $folder/$name.xls" >&2; exit 1; }
+  done
+}
+
 # A folder for the test's files ($work) and the list of the processes it
 # starts in the background ($pids): on exit they are ended, then waited for,
 # and the folder is removed.

@@ -4,6 +4,12 @@
 
 source "$(dirname "${BASH_SOURCE[0]}")/x_server.sh"
 
+# Stops the test unless the office's GTK plugin is installed.
+require_office_gtk_plugin() {
+  [ -e /usr/lib/libreoffice/program/libvclplug_gtk3lo.so ] ||
+    { echo "missing the office's GTK plugin: install libreoffice-gtk3" >&2; exit 1; }
+}
+
 # Processes whose environment holds HOME=$1: the offices of that profile.
 pids_with_home() {
   local p

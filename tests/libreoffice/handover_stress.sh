@@ -18,7 +18,7 @@ fixtures=$2
 runs=${3:-200}
 source "$(dirname "${BASH_SOURCE[0]}")/../lib/checks.sh"
 require_tools Xvfb xdotool soffice openbox
-[ -f "$fixtures/protected.xls" ] || { echo "missing fixture: $fixtures/protected.xls" >&2; exit 1; }
+require_fixtures "$fixtures" protected
 
 work=$(mktemp -d)
 home="$work/home"

@@ -34,12 +34,9 @@ set -uo pipefail
 
 launcher=$1
 fixtures=$2
-for tool in Xvfb xdotool soffice; do
-  command -v "$tool" >/dev/null || { echo "missing tool: $tool" >&2; exit 1; }
-done
-for f in protected protected-rc4 other-password other-password-rc4 corrupt commandbar; do
-  [ -f "$fixtures/$f.xls" ] || { echo "missing fixture: $fixtures/$f.xls" >&2; exit 1; }
-done
+source "$(dirname "${BASH_SOURCE[0]}")/../lib/checks.sh"
+require_tools Xvfb xdotool soffice
+require_fixtures "$fixtures" protected protected-rc4 other-password other-password-rc4 corrupt commandbar
 
 password='pelisvarko!?dimaqu_wfz'
 work=$(mktemp -d)
@@ -59,7 +56,6 @@ cleanup() {
 }
 trap cleanup EXIT
 
-source "$(dirname "${BASH_SOURCE[0]}")/../lib/checks.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/../lib/launcher_run.sh"
 # Processes showing the password in their command line or environment.
 password_shown() {

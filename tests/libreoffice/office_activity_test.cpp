@@ -13,9 +13,10 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <thread>
+
+#include "platform/posix/linux_proc.h"
 
 namespace spc::libreoffice {
 namespace {
@@ -30,11 +31,8 @@ using namespace std::chrono_literals;
 
 // The state letter of a process, from its stat line.
 char StateOf(pid_t pid) {
-  std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  std::getline(file, line);
-  const std::size_t end = line.rfind(')');
-  return end == std::string::npos || end + 2 >= line.size() ? '?' : line[end + 2];
+  const std::optional<std::string> fields = posix::StatFields("/proc/" + std::to_string(pid) + "/stat");
+  return fields && fields->size() > 1 ? (*fields)[1] : '?';
 }
 
 // A child process that works as told until the test ends it: `busy` spins

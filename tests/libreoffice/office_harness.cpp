@@ -36,8 +36,9 @@
 #include <cstring>
 #include <fstream>
 #include <osl/file.hxx>
-#include <sstream>
 #include <thread>
+
+#include "platform/libreoffice/office_process.h"
 
 namespace spc::libreoffice::testing {
 
@@ -182,34 +183,6 @@ std::vector<pid_t> ProcessesWithHome(const fs::path& home) {
   return found;
 }
 
-std::vector<fs::path> OfficeSocketsOf(const std::vector<pid_t>& pids) {
-  // The sockets the processes hold open, by inode...
-  std::vector<std::string> inodes;
-  for (const pid_t pid : pids) {
-    std::error_code error;
-    for (const fs::directory_entry& fd :
-         fs::directory_iterator(fs::path("/proc") / std::to_string(pid) / "fd", error)) {
-      const std::string target = fs::read_symlink(fd.path(), error).string();
-      if (target.rfind("socket:[", 0) == 0) inodes.push_back(target.substr(8, target.size() - 9));
-    }
-  }
-  // ...and the paths they are bound to: "Num RefCount Protocol Flags Type St
-  // Inode Path" per line.
-  std::vector<fs::path> sockets;
-  std::ifstream table("/proc/net/unix");
-  std::string line;
-  std::getline(table, line);
-  while (std::getline(table, line)) {
-    std::istringstream fields(line);
-    std::string skip, inode, path;
-    for (int i = 0; i < 6; ++i) fields >> skip;
-    fields >> inode >> path;
-    if (path.find("/OSL_PIPE_") == std::string::npos) continue;
-    if (std::find(inodes.begin(), inodes.end(), inode) != inodes.end()) sockets.emplace_back(path);
-  }
-  return sockets;
-}
-
 void KillProcessesWithHome(const fs::path& home) {
   std::vector<fs::path> sockets;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
@@ -217,7 +190,7 @@ void KillProcessesWithHome(const fs::path& home) {
     const std::vector<pid_t> pids = ProcessesWithHome(home);
     if (pids.empty()) break;
     // A killed office leaves its pipes' sockets behind: noted before the kill.
-    for (const fs::path& socket : OfficeSocketsOf(pids)) sockets.push_back(socket);
+    for (const std::string& socket : BoundPipeSockets(pids)) sockets.emplace_back(socket);
     for (const pid_t pid : pids) {
       ::kill(pid, SIGKILL);
       ::waitpid(pid, nullptr, WNOHANG);  // reaps our own children

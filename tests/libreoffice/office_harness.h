@@ -66,8 +66,6 @@ void KillProcessesWithHome(const std::filesystem::path& home);
 // more: those of offices that died before they could be ended (their X
 // server gone with a killed test, say).
 void RemoveStaleOfficeSockets();
-// The office pipe sockets (OSL_PIPE_*) that the processes have bound.
-std::vector<std::filesystem::path> OfficeSocketsOf(const std::vector<pid_t>& pids);
 
 // Ends the processes with HOME=`home` and removes `folder` once this process
 // has ended, however it ends (a crash, a kill at a timeout): a helper process

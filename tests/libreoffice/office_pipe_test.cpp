@@ -5,7 +5,6 @@
 
 #include <grp.h>
 #include <gtest/gtest.h>
-#include <pwd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -18,18 +17,20 @@
 namespace spc::libreoffice {
 namespace {
 
-// A socket bound at the pipe's path, with `mode`, owned by the user and
-// `group`; removed when destroyed.
+// A socket bound at the pipe's path, as the umask makes it or with `mode`
+// and owned by the user and `group`; removed when destroyed.
 class SocketAtPipe {
  public:
-  SocketAtPipe(const std::string& name, mode_t mode, gid_t group) : path_(PipeSocketPath(name)) {
+  explicit SocketAtPipe(const std::string& name) : path_(PipeSocketPath(name)) {
     ::unlink(path_.c_str());
     fd_ = ::socket(AF_UNIX, SOCK_STREAM, 0);
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     std::strncpy(address.sun_path, path_.c_str(), sizeof address.sun_path - 1);
-    ok_ = fd_ >= 0 && ::bind(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
-          ::chown(path_.c_str(), ::getuid(), group) == 0 && ::chmod(path_.c_str(), mode) == 0;
+    ok_ = fd_ >= 0 && ::bind(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+  }
+  SocketAtPipe(const std::string& name, mode_t mode, gid_t group) : SocketAtPipe(name) {
+    ok_ = ok_ && ::chown(path_.c_str(), ::getuid(), group) == 0 && ::chmod(path_.c_str(), mode) == 0;
   }
   ~SocketAtPipe() {
     if (fd_ >= 0) ::close(fd_);
@@ -55,16 +56,6 @@ std::optional<gid_t> SharedGroup() {
   return std::nullopt;
 }
 
-bool UsersGroupIsPrivate() {
-  const passwd* user = ::getpwuid(::getuid());
-  const group* primary = ::getgrgid(::getgid());
-  if (user == nullptr || primary == nullptr || std::strcmp(user->pw_name, primary->gr_name) != 0) return false;
-  for (char** member = primary->gr_mem; *member != nullptr; ++member) {
-    if (std::strcmp(*member, user->pw_name) != 0) return false;
-  }
-  return true;
-}
-
 TEST(CheckPipe, OnlyASocketNobodyElseCanWriteToIsSpokenTo) {
   const std::string name = "spc_pipe_test_" + std::to_string(::getpid());
   EXPECT_EQ(CheckPipe(name), PipeState::kAbsent);
@@ -85,12 +76,6 @@ TEST(CheckPipe, OnlyASocketNobodyElseCanWriteToIsSpokenTo) {
     ASSERT_TRUE(socket.ok());
     EXPECT_EQ(CheckPipe(name), c.expected);
   }
-  {
-    SCOPED_TRACE("writable by the user's primary group");
-    const SocketAtPipe socket(name, 0770, ::getgid());
-    ASSERT_TRUE(socket.ok());
-    EXPECT_EQ(CheckPipe(name), UsersGroupIsPrivate() ? PipeState::kOwn : PipeState::kForeign);
-  }
   if (const std::optional<gid_t> shared = SharedGroup(); shared && *shared != ::getgid()) {
     SCOPED_TRACE("writable by a shared group");
     const SocketAtPipe socket(name, 0770, *shared);
@@ -100,13 +85,22 @@ TEST(CheckPipe, OnlyASocketNobodyElseCanWriteToIsSpokenTo) {
   EXPECT_EQ(CheckPipe(name), PipeState::kAbsent);
 }
 
-TEST(PipeUmask, TheOfficesPipeIsWritableByTheUserAloneAndTheRestOfTheUmaskStays) {
-  const mode_t group_write = UsersGroupIsPrivate() ? 0 : S_IWGRP;
-  EXPECT_EQ(PipeUmask(0022), static_cast<mode_t>(0022));
-  EXPECT_EQ(PipeUmask(0077), static_cast<mode_t>(0077));
-  EXPECT_EQ(PipeUmask(0002), static_cast<mode_t>(0002 | group_write));
-  EXPECT_EQ(PipeUmask(0000), static_cast<mode_t>(S_IWOTH | group_write));
-  EXPECT_EQ(PipeUmask(0027), static_cast<mode_t>(0027));
+// The office's pipe, bound under the umask it is started with, is spoken to
+// whatever the user's umask; the rest of that umask stays.
+TEST(PipeUmask, TheOfficesPipeIsSpokenToWhateverTheUsersUmask) {
+  const std::string name = "spc_umask_test_" + std::to_string(::getpid());
+  constexpr mode_t kWrite = S_IWGRP | S_IWOTH;
+  for (const mode_t users : {0000, 0002, 0007, 0022, 0027, 0077}) {
+    SCOPED_TRACE(users);
+    const mode_t office = PipeUmask(users);
+    EXPECT_EQ(office & users, users) << "the user's umask is kept";
+    EXPECT_EQ(office & ~kWrite, users & ~kWrite) << "only write permission is taken away";
+    const mode_t before = ::umask(office);
+    const SocketAtPipe socket(name);
+    ::umask(before);
+    ASSERT_TRUE(socket.ok());
+    EXPECT_EQ(CheckPipe(name), PipeState::kOwn);
+  }
 }
 
 }  // namespace

@@ -55,11 +55,8 @@ wm=${SPC_TEST_WM:-openbox}
 [ "$session" = x11 ] || wm=$session
 require_tools Xvfb xdotool xprop xwininfo soffice
 [ "$session" != x11 ] || require_tools "$wm"
-[ -e /usr/lib/libreoffice/program/libvclplug_gtk3lo.so ] ||
-  { echo "missing the office's GTK plugin: install libreoffice-gtk3" >&2; exit 1; }
-for f in protected commandbar; do
-  [ -f "$fixtures/$f.xls" ] || { echo "missing fixture: $fixtures/$f.xls" >&2; exit 1; }
-done
+require_office_gtk_plugin
+require_fixtures "$fixtures" protected commandbar
 
 work=$(mktemp -d)
 home="$work/home"

@@ -808,17 +808,6 @@ TEST(OfficeHang, AnOfficeReadingAWorkbookFromAStalledShareIsWaitedFor) {
   const OwnHome& own = desktop.own;
   Options options;
   options.pipeName = "spc_test_share_" + std::to_string(::getpid());
-  {
-    // The office's first load of a workbook runs for seconds without a turn
-    // of its main loop: done first, so that the bound below meets the share
-    // alone.
-    const fs::path first = own.dir.path() / "first.xls";
-    fs::copy_file(Fixture("unprotected.xls"), first);
-    const std::unique_ptr<SpreadsheetAutomation> automation = MakeAutomation(options);
-    LauncherRun run(first, *automation);
-    ASSERT_EQ(run.Run(), Outcome::kHandedOver);
-    fs::remove(desktop.log);
-  }
   options.callTimeout = 5s;
   constexpr auto kStall = 15s;
   const fs::path server = own.dir.path() / "server";

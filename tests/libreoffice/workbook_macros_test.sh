@@ -32,11 +32,8 @@ source "$here/../lib/launcher_run.sh"
 source "$here/../lib/window_manager.sh"
 source "$here/../lib/screen.sh"
 require_tools Xvfb xdotool xprop xwininfo import soffice openbox
-[ -e /usr/lib/libreoffice/program/libvclplug_gtk3lo.so ] ||
-  { echo "missing the office's GTK plugin: install libreoffice-gtk3" >&2; exit 1; }
-for f in events unprotected; do
-  [ -f "$fixtures/$f.xls" ] || { echo "missing fixture: $fixtures/$f.xls" >&2; exit 1; }
-done
+require_office_gtk_plugin
+require_fixtures "$fixtures" events unprotected
 
 use_work_folder
 home="$work/home"
@@ -44,11 +41,8 @@ log="$work/macros.log"
 probe_pipe="spc_macros_probe_$$"
 mkdir -p "$home" "$work/runtime" "$work/books"
 chmod 700 "$work/runtime"
+# Its helper ends the offices of $home and the X server once the test ends.
 start_office_x_server "$home" "$work" || exit 1
-trap 'kill -9 "${launcher_pid:-}" 2>/dev/null; end_offices_of "$home"
-      for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
-      for p in "${pids[@]}"; do wait "$p" 2>/dev/null; done
-      kill "$xvfb_pid" 2>/dev/null; rm -rf "$work"' EXIT
 start_window_manager openbox || exit 1
 export HOME="$home" XDG_RUNTIME_DIR="$work/runtime" SPC_MACRO_LOG="$log"
 echo "X server on $DISPLAY"
@@ -83,7 +77,10 @@ use_workbook() {
 
 # 1. The office the launcher starts, with its GTK plugin.
 cp "$fixtures/events.xls" "$work/books/events.xls"
-if launch "$work/books/events.xls" SAL_USE_VCLPLUGIN=gtk3; then
+launch "$work/books/events.xls" SAL_USE_VCLPLUGIN=gtk3
+ran=$?
+pids+=("$launcher_pid")
+if [ $ran -eq 0 ]; then
   wait_exit 1200
   check "started office: exit status" "0" "$status"
   check "started office: macros of the open" "$open_macros" "$(logged)"
@@ -141,7 +138,10 @@ EOF
 }
 check "user's office: their document's macros before" "mine.xls=off" "$(macro_modes)"
 cp "$fixtures/events.xls" "$work/books/events.xls"
-if launch "$work/books/events.xls"; then
+launch "$work/books/events.xls"
+ran=$?
+pids+=("$launcher_pid")
+if [ $ran -eq 0 ]; then
   wait_exit 1200
   check "user's office: exit status" "0" "$status"
   check "user's office: macros of the open" "$open_macros" "$(logged)"

@@ -72,13 +72,9 @@ Private Sub Workbook_Open()
 End Sub
 """
 
-# The Auto_Open of an SPC workbook of the 97-2003 era: it sets the
-# application up for the user and builds a temporary command bar whose button
-# runs a macro of the workbook. It logs its start, the moment before the
-# command bar and its end.
-COMMANDBAR_MODULE1 = """Option Explicit
-
-Private Sub WriteLog(text As String)
+# Appends a line to the file SPC_MACRO_LOG names: the macros' trace that the
+# tests read. Public, so that the document modules can call it too.
+WRITE_LOG = """Public Sub WriteLog(text As String)
     Dim logPath As String
     Dim f As Integer
     logPath = Environ("SPC_MACRO_LOG")
@@ -89,7 +85,15 @@ Private Sub WriteLog(text As String)
         Close #f
     End If
 End Sub
+"""
 
+# The Auto_Open of an SPC workbook of the 97-2003 era: it sets the
+# application up for the user and builds a temporary command bar whose button
+# runs a macro of the workbook. It logs its start, the moment before the
+# command bar and its end.
+COMMANDBAR_MODULE1 = """Option Explicit
+
+""" + WRITE_LOG + """
 Sub Auto_Open()
     Dim bar As Object
     Dim button As Object
@@ -127,18 +131,7 @@ SHEET1 = """Option Explicit
 # whose events are live their writes are logged as changes too.
 EVENTS_MODULE1 = """Option Explicit
 
-Public Sub WriteLog(text As String)
-    Dim logPath As String
-    Dim f As Integer
-    logPath = Environ("SPC_MACRO_LOG")
-    If logPath <> "" Then
-        f = FreeFile
-        Open logPath For Append As #f
-        Print #f, text
-        Close #f
-    End If
-End Sub
-
+""" + WRITE_LOG + """
 Sub Auto_Open()
     WriteLog "Auto_Open"
     ThisWorkbook.Worksheets(1).Range("A1").Value = "Auto_Open ran"

@@ -76,6 +76,21 @@ struct ApplicationState {
   std::vector<Opened> opened;
 };
 
+// Shows a workbook opened through the application and brings it to the
+// front; the first time, its macros come alive for the user
+// (workbook_macros.h), which may fail without failing the show.
+Status Show(OfficeSession& session, ApplicationState::Opened& opened) {
+  if (!opened.shown) {
+    opened.shown = true;
+    ReportFailure(ShowWithMacros(session, opened.document));
+    return kOk;
+  }
+  return session.OnMainThread("showing the workbook", [&] {
+    ShowAndRaise(opened.document);
+    return Status(kOk);
+  });
+}
+
 class LoWorkbooks : public Workbooks {
  public:
   LoWorkbooks(std::shared_ptr<OfficeSession> session, std::shared_ptr<ApplicationState> application)
@@ -108,7 +123,6 @@ class LoWorkbooks : public Workbooks {
         document = open;
         session_->SetLastOpened(open);
         application_->opened.push_back({open, /*shown=*/true});
-        if (application_->visible) ShowAndRaise(open);
         return kOk;
       }
       try {
@@ -133,13 +147,9 @@ class LoWorkbooks : public Workbooks {
       application_->opened.push_back({document, /*shown=*/false});
       return kOk;
     }));
+    // A workbook of an application that is not visible shows with it.
+    if (application_->visible) SPC_TRY(Show(*session_, application_->opened.back()));
     if (loaded) {
-      // Shown, its macros live from here on; a workbook of an application
-      // that is not visible shows (and its macros come alive) with it.
-      if (application_->visible) {
-        application_->opened.back().shown = true;
-        ReportFailure(ShowWithMacros(*session_, document));
-      }
       // The workbook's own open event, as when the workbook is opened by hand.
       SPC_TRY(session_->OnMainThread("Workbooks.Open", [&] {
         (void)RunProcedure(*session_, document, u"Workbook_Open", ModuleKind::kWorkbookDocument, application_->visible);
@@ -181,17 +191,7 @@ class LoApplication : public Application {
     const TimedCall timed("Application.Visible");
     state_->visible = value != kVariantFalse;
     if (!state_->visible || state_->opened.empty()) return kOk;
-    for (ApplicationState::Opened& opened : state_->opened) {
-      if (opened.shown) {
-        SPC_TRY(session_->OnMainThread("Application.Visible", [&] {
-          ShowAndRaise(opened.document);
-          return Status(kOk);
-        }));
-      } else {
-        opened.shown = true;
-        ReportFailure(ShowWithMacros(*session_, opened.document));
-      }
-    }
+    for (ApplicationState::Opened& opened : state_->opened) SPC_TRY(Show(*session_, opened));
     return kOk;
   }
 

@@ -23,13 +23,6 @@ using uno::UNO_QUERY;
 
 namespace {
 
-PropertyValue Property(const char* name, const Any& value) {
-  PropertyValue p;
-  p.Name = rtl::OUString::createFromAscii(name);
-  p.Value = value;
-  return p;
-}
-
 // Answers every request of the office (password, lock file, filter options,
 // repair...) with its abort continuation, so that no dialog can block.
 class AbortingInteractionHandler : public cppu::WeakImplHelper1<css::task::XInteractionHandler> {
@@ -85,6 +78,13 @@ void AddPassword(const std::u16string& filename, const std::u16string& password,
 }
 
 }  // namespace
+
+PropertyValue Property(const char* name, const Any& value) {
+  PropertyValue p;
+  p.Name = rtl::OUString::createFromAscii(name);
+  p.Value = value;
+  return p;
+}
 
 std::vector<PropertyValue> LoadArguments(const LoadRequest& request) {
   std::vector<PropertyValue> arguments;

@@ -8,6 +8,10 @@
 
 namespace spc::libreoffice {
 
+// One entry of a document's media descriptor (load arguments, or what
+// XModel::attachResource changes later).
+css::beans::PropertyValue Property(const char* name, const css::uno::Any& value);
+
 struct LoadRequest {
   std::u16string filename;  // as the launcher was given it
   std::optional<std::u16string> password;

@@ -22,7 +22,7 @@ namespace {
 
 // How long after a sign of life the office is asked for the next one.
 constexpr std::chrono::milliseconds kProbeInterval{200};
-// How often a busy office is looked at for work (CallLimits::working).
+// How often a busy office is looked at for work (Run's `working`).
 constexpr std::chrono::milliseconds kWorkLookInterval{1000};
 
 // A callback of the launcher's, which the office's main loop calls.
@@ -108,7 +108,7 @@ void OfficeMainThread::Post(std::function<void()> work) {
 }
 
 CallOutcome OfficeMainThread::Run(const std::function<void()>& work, const CallLimits& limits,
-                                  const std::function<void()>& abandon) {
+                                  const std::function<void()>& abandon, const std::function<bool()>& working) {
   // Posted work goes first, in the order it was handed over.
   if (posting_.joinable()) posting_.join();
   const auto shared = std::make_shared<Shared>();
@@ -180,9 +180,9 @@ CallOutcome OfficeMainThread::Run(const std::function<void()>& work, const CallL
   for (;;) {
     Clock::duration left{};
     // A busy office is alive, though its main loop does not turn.
-    const bool worked = limits.working && Clock::now() - lastWorkLook >= kWorkLookInterval && [&] {
+    const bool worked = limits.busyIsAlive && working && Clock::now() - lastWorkLook >= kWorkLookInterval && [&] {
       lastWorkLook = Clock::now();
-      return limits.working();
+      return working();
     }();
     {
       std::lock_guard lock(shared->mutex);

@@ -18,7 +18,7 @@
 // not while it is stuck: a wait ends when the work is done, when the office
 // has given no sign of life for a while, or when the launcher is asked to
 // end. An office that is busy (its main thread works, or it waits on a file)
-// gives signs of life too, through CallLimits::working.
+// gives signs of life too, as the caller tells (Run's `working`).
 #pragma once
 
 #include <chrono>
@@ -35,11 +35,10 @@ struct CallLimits {
   // A descriptor that becomes readable when the launcher is to end: the wait
   // then gives up at once. -1 for none.
   int endRequest = -1;
-  // Asked about once a second while work is outstanding: whether the office
-  // has worked since it was last asked (a load or a long macro statement
-  // keeps its main loop from turning). A yes is a sign of life too. Empty:
-  // only the main loop gives signs of life.
-  std::function<bool()> working;
+  // Whether an office that works (a load or a long macro statement keeps its
+  // main loop from turning) counts as alive; off where a wait must stay
+  // bounded whatever the office does.
+  bool busyIsAlive = true;
 };
 
 enum class CallOutcome {
@@ -61,8 +60,12 @@ class OfficeMainThread {
   // `limits`. When the wait gives up (kSilent, kEnding), `abandon` is called
   // first: it must close the connection under the work, so that whatever
   // the work is calling fails at once; the work is then waited for if it
-  // had begun, and never begins afterwards.
-  CallOutcome Run(const std::function<void()>& work, const CallLimits& limits, const std::function<void()>& abandon);
+  // had begun, and never begins afterwards. `working`, when given and the
+  // limits count a busy office as alive, is asked about once a second
+  // whether the office has worked since it was last asked: a yes is a sign
+  // of life.
+  CallOutcome Run(const std::function<void()>& work, const CallLimits& limits, const std::function<void()>& abandon,
+                  const std::function<bool()>& working = {});
 
   // Hands `work` to the office's main loop without waiting for it: it runs
   // before any work handed over after it.

@@ -1,6 +1,5 @@
 #include "platform/libreoffice/office_process.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -13,13 +12,13 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string_view>
 #include <thread>
 
-#include "support/unique_resource.h"
+#include "platform/posix/linux_proc.h"
 
 extern char** environ;
 
@@ -114,64 +113,22 @@ bool WaitChild(pid_t pid, std::chrono::milliseconds timeout) {
 
 namespace {
 
-using Folder = UniqueResource<DIR, ::closedir>;
-
 // The live processes of session `session`, from /proc (a zombie has ended
 // and only waits to be reaped).
 std::vector<pid_t> SessionProcesses(pid_t session) {
   std::vector<pid_t> processes;
-  const Folder proc(::opendir("/proc"));
-  if (proc == nullptr) return processes;
-  while (const dirent* entry = ::readdir(proc.get())) {
-    char* end = nullptr;
-    const long pid = std::strtol(entry->d_name, &end, 10);
-    if (pid <= 0 || *end != '\0') continue;
-    std::ifstream stat("/proc/" + std::string(entry->d_name) + "/stat");
-    std::string line;
-    if (!std::getline(stat, line)) continue;
-    // pid (name) state ppid pgrp session ...: the name may hold anything
-    // but the last parenthesis.
-    const std::size_t close = line.rfind(')');
-    if (close == std::string::npos) continue;
-    std::istringstream fields(line.substr(close + 1));
+  for (const pid_t pid : posix::IdsIn("/proc")) {
+    const std::optional<std::string> stat = posix::StatFields("/proc/" + std::to_string(pid) + "/stat");
+    if (!stat) continue;
+    // state ppid pgrp session ...
+    std::istringstream fields(*stat);
     char state = 0;
     long parent = 0, group = 0, its_session = 0;
     if (fields >> state >> parent >> group >> its_session && its_session == session && state != 'Z' && state != 'X') {
-      processes.push_back(static_cast<pid_t>(pid));
+      processes.push_back(pid);
     }
   }
   return processes;
-}
-
-// The office pipe sockets (OSL_PIPE_*) that `processes` have bound: the
-// inodes of their open sockets, looked up in the kernel's table of Unix
-// sockets.
-std::vector<std::string> BoundPipeSockets(const std::vector<pid_t>& processes) {
-  std::set<std::string> inodes;
-  for (const pid_t pid : processes) {
-    const std::string folder = "/proc/" + std::to_string(pid) + "/fd";
-    const Folder fds(::opendir(folder.c_str()));
-    if (fds == nullptr) continue;
-    while (const dirent* entry = ::readdir(fds.get())) {
-      char target[64] = {};
-      const ssize_t length = ::readlink((folder + "/" + entry->d_name).c_str(), target, sizeof target - 1);
-      const std::string link(target, length > 0 ? static_cast<std::size_t>(length) : 0);
-      if (link.rfind("socket:[", 0) == 0 && link.back() == ']') inodes.insert(link.substr(8, link.size() - 9));
-    }
-  }
-  std::vector<std::string> sockets;
-  if (inodes.empty()) return sockets;
-  std::ifstream table("/proc/net/unix");
-  std::string line;
-  std::getline(table, line);  // the heading
-  while (std::getline(table, line)) {
-    // Num RefCount Protocol Flags Type St Inode Path
-    std::istringstream fields(line);
-    std::string num, references, protocol, flags, type, state, inode, path;
-    if (!(fields >> num >> references >> protocol >> flags >> type >> state >> inode >> path)) continue;
-    if (inodes.count(inode) != 0 && path.find("/OSL_PIPE_") != std::string::npos) sockets.push_back(path);
-  }
-  return sockets;
 }
 
 // Whether a process of that id runs (or exists under another user).
@@ -216,6 +173,21 @@ void RemoveTemporaryFolders(const std::set<pid_t>& ended) {
 }
 
 }  // namespace
+
+// The inodes of the processes' open sockets, looked up in the kernel's table
+// of Unix sockets.
+std::vector<std::string> BoundPipeSockets(const std::vector<pid_t>& processes) {
+  std::set<unsigned long> inodes;
+  for (const pid_t pid : processes) inodes.merge(posix::SocketInodes(pid));
+  std::vector<std::string> sockets;
+  if (inodes.empty()) return sockets;
+  for (const posix::BoundSocket& socket : posix::BoundUnixSockets()) {
+    if (inodes.count(socket.inode) != 0 && socket.path.find("/OSL_PIPE_") != std::string::npos) {
+      sockets.push_back(socket.path);
+    }
+  }
+  return sockets;
+}
 
 void EndDetached(pid_t pid) {
   // The office runs in a session of its own, whose process group has the

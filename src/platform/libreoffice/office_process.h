@@ -38,4 +38,7 @@ bool WaitChild(pid_t pid, std::chrono::milliseconds timeout);
 // removed.
 void EndDetached(pid_t pid);
 
+// The office pipe sockets (OSL_PIPE_*) that `processes` have bound.
+std::vector<std::string> BoundPipeSockets(const std::vector<pid_t>& processes);
+
 }  // namespace spc::libreoffice

@@ -58,7 +58,7 @@ void OfficeRun::EndOfficeStartedForNothing(OfficeSession* session) {
   // bound, also when the launcher ends on a signal.
   if (session && session->abandoned() == OfficeSession::Abandoned::kNo) {
     // Bounded: the launcher's end does not wait on an office that keeps busy.
-    session->SetLimits({kEndTimeout, -1, {}}, /*busyIsAlive=*/false);
+    session->SetLimits({kEndTimeout, -1, /*busyIsAlive=*/false});
     if (session->HoldsDocuments()) return;
     const bool ending = session->abandoned() == OfficeSession::Abandoned::kNo && session->Terminate();
     if (ending && WaitChild(*started_, kEndTimeout)) return;
@@ -224,7 +224,7 @@ Expected<std::shared_ptr<OfficeSession>> OfficeRun::Attach() {
   if (*result) {
     // Every call on the connection is bounded, and gives up when the
     // launcher is to end.
-    (**result)->SetLimits({options_.callTimeout, options_.endRequest, {}});
+    (**result)->SetLimits({options_.callTimeout, options_.endRequest, /*busyIsAlive=*/true});
     session_ = **result;
   }
   return *result;

@@ -164,13 +164,10 @@ Status OfficeSession::OnMainThread(std::string_view call, const std::function<St
   Status status = kOk;
   // Closing the connection releases every call waiting on it with an
   // exception. The office itself, its windows and documents stay.
-  CallLimits limits = limits_;
   std::optional<ProcessActivity> activity;
-  if (office_ && busyIsAlive_) {
-    activity.emplace(*office_);
-    limits.working = [&activity] { return activity->Worked(); };
-  }
-  const CallOutcome outcome = mainThread_.Run([&] { status = work(); }, limits, [this] { DisposeBridge(); });
+  if (office_) activity.emplace(*office_);
+  const CallOutcome outcome = mainThread_.Run([&] { status = work(); }, limits_, [this] { DisposeBridge(); },
+                                              [&activity] { return activity && activity->Worked(); });
   switch (outcome) {
     case CallOutcome::kDone:
       return status;

@@ -54,13 +54,7 @@ class OfficeSession {
   // Hands `work` to the office's main thread without waiting for it; work
   // run afterwards waits for it.
   void Post(std::function<void()> work);
-  // The limits of the calls from now on; with `busyIsAlive`, an office
-  // whose process works (office_activity.h) is waited for as long as it
-  // does, else only its main loop's signs of life count.
-  void SetLimits(const CallLimits& limits, bool busyIsAlive = true) {
-    limits_ = limits;
-    busyIsAlive_ = busyIsAlive;
-  }
+  void SetLimits(const CallLimits& limits) { limits_ = limits; }
 
   // Why the connection was closed by the launcher, if it was.
   enum class Abandoned { kNo, kSilent, kEnding };
@@ -110,9 +104,8 @@ class OfficeSession {
   bool openedWorkbook_ = false;
   CallLimits limits_;
   // The office's process, when it could be found: a call that waits on a
-  // busy office goes on while it works.
+  // busy office goes on while it works (office_activity.h).
   std::optional<pid_t> office_;
-  bool busyIsAlive_ = true;
   Abandoned abandoned_ = Abandoned::kNo;
   // Declared last: destroyed first, once no work is posted any more.
   OfficeMainThread mainThread_;

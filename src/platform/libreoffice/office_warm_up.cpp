@@ -6,6 +6,7 @@
 #include <com/sun/star/uno/Exception.hpp>
 #include <com/sun/star/util/XCloseable.hpp>
 
+#include "platform/libreoffice/load_arguments.h"
 #include "support/diagnostics.h"
 
 namespace spc::libreoffice {
@@ -19,9 +20,7 @@ void WarmUp(OfficeSession& session) {
     const TimedCall timed("readying the office");
     Reference<css::util::XCloseable> document;
     try {
-      css::beans::PropertyValue hidden;
-      hidden.Name = "Hidden";
-      hidden.Value <<= true;
+      const css::beans::PropertyValue hidden = Property("Hidden", uno::Any(true));
       const Reference<css::frame::XComponentLoader> loader(desktop, UNO_QUERY);
       document.set(loader->loadComponentFromURL("private:factory/scalc", "_blank", 0,
                                                 uno::Sequence<css::beans::PropertyValue>(&hidden, 1)),

@@ -14,6 +14,7 @@
 #include <rtl/ref.hxx>
 #include <thread>
 
+#include "platform/libreoffice/load_arguments.h"
 #include "platform/libreoffice/run_procedure.h"
 #include "platform/libreoffice/uno_text.h"
 #include "support/diagnostics.h"
@@ -67,9 +68,7 @@ class OpenEventWatch final : public cppu::WeakImplHelper1<css::document::XDocume
 
 // One entry of the document's media descriptor, set after the load.
 void SetDescriptor(const Reference<css::frame::XModel>& document, const char* name, const Any& value) {
-  PropertyValue property;
-  property.Name = rtl::OUString::createFromAscii(name);
-  property.Value = value;
+  const PropertyValue property = Property(name, value);
   document->attachResource(document->getURL(), Sequence<PropertyValue>(&property, 1));
 }
 
