@@ -49,10 +49,19 @@ office_sockets() { find /tmp /var/tmp -maxdepth 1 -name 'OSL_PIPE_*' 2>/dev/null
 note_sockets() { sockets_before=$(office_sockets); }
 new_sockets() { comm -13 <(echo "${sockets_before:-}") <(office_sockets); }
 
+# The office pipe sockets in the temporary folders that no process has bound:
+# those an office ended by a signal left behind.
+dead_sockets() {
+  comm -23 <(office_sockets) \
+    <(awk 'NR > 1 && $8 ~ /\/OSL_PIPE_/ { print $8 }' /proc/net/unix | sort -u)
+}
+
 # start_office_x_server HOME WORK: an X server of the test's own
 # (start_x_server, 1280x1024: DISPLAY exported, its pid in xvfb_pid), and a
 # helper in a session of its own that, however the test ends (even killed at
-# a timeout), then ends the offices of HOME, the X server and the folder WORK.
+# a timeout), then ends the offices of HOME, the X server and the folder WORK,
+# and removes the dead office sockets that came while the test ran (an office
+# of HOME that a signal ended before the helper saw it leaves its sockets).
 # Needs checks.sh.
 start_office_x_server() {
   local home=$1
@@ -61,6 +70,8 @@ start_office_x_server() {
     source "$5"
     while kill -0 "$1" 2>/dev/null; do sleep 1; done
     end_offices_of "$2"
+    comm -13 <(echo "$6") <(dead_sockets) | xargs -r -d "\n" rm -f
     grep -qa Xvfb "/proc/$3/cmdline" 2>/dev/null && kill "$3"
-    rm -rf "$4"' reaper $$ "$home" "$xvfb_pid" "$2" "${BASH_SOURCE[0]}" </dev/null >/dev/null 2>&1
+    rm -rf "$4"' reaper $$ "$home" "$xvfb_pid" "$2" "${BASH_SOURCE[0]}" "$(office_sockets)" \
+    </dev/null >/dev/null 2>&1
 }

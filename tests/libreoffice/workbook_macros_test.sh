@@ -104,8 +104,9 @@ EOF
 # Their office, with a document of theirs, its macros off; an accepting pipe
 # lets the test ask the office about its documents.
 cp "$fixtures/unprotected.xls" "$work/books/mine.xls"
+# It runs with HOME=$home: end_offices_of ends it, as it ended the first.
 soffice --calc --norestore "--accept=pipe,name=$probe_pipe;urp;" "$work/books/mine.xls" >/dev/null 2>&1 &
-pids+=($!)
+disown
 # The office tells its user that the document's macros are off, in a box
 # without a name; the user closes it.
 mine_shown() {
@@ -149,5 +150,6 @@ if [ $ran -eq 0 ]; then
   check "user's office: still running" "$user_offices" "$(office_list)"
   use_workbook '^events\.xls (-|—) LibreOffice Calc$' "user's office"
 fi
+end_offices_of "$home"
 
 exit $((failures > 0))
