@@ -4,12 +4,16 @@ file waits a given time before it is answered, as a share does while its
 server wakes or its link reconnects; everything else passes straight
 through.
 
-    stalling_share.py SOURCE MOUNTPOINT FILE SECONDS [COMMAND]
+    stalling_share.py [--stat] SOURCE MOUNTPOINT FILE SECONDS [COMMAND]
 
 Runs in the foreground until it is unmounted (fusermount -u MOUNTPOINT) or
 ended. FILE is the name of the file under SOURCE whose first read stalls;
 with COMMAND, the first read made by a process (or thread) of that name
-(as /proc/PID/comm gives it, soffice.bin for the office).
+(as /proc/PID/comm gives it, soffice.bin for the office). With --stat, the
+first look at the file's attributes (a stat, the test of its presence)
+stalls instead; the kernel then keeps no attributes, so that every look
+reaches the share. Each stall, as it begins, is told on the standard output
+("stall").
 """
 
 import errno
@@ -26,8 +30,9 @@ except ImportError:
 
 
 class StallingShare(Operations):
-    def __init__(self, source, stalled, seconds, command):
+    def __init__(self, source, stalled, seconds, command, stat):
         self.source = source
+        self.stat = stat
         self.command = command
         self.stalled = "/" + stalled.lstrip("/")
         self.seconds = seconds
@@ -37,7 +42,17 @@ class StallingShare(Operations):
     def _path(self, path):
         return os.path.join(self.source, path.lstrip("/"))
 
+    def _stall(self, path):
+        with self.guard:
+            stall = path == self.stalled and not self.done and self._by_command()
+            self.done = self.done or stall
+        if stall:
+            print("stall", flush=True)
+            time.sleep(self.seconds)
+
     def getattr(self, path, fh=None):
+        if self.stat:
+            self._stall(path)
         try:
             st = os.lstat(self._path(path))
         except OSError as e:
@@ -59,11 +74,8 @@ class StallingShare(Operations):
         return os.open(self._path(path), os.O_RDWR | os.O_CREAT | os.O_TRUNC, mode)
 
     def read(self, path, size, offset, fh):
-        with self.guard:
-            stall = path == self.stalled and not self.done and self._by_command()
-            self.done = self.done or stall
-        if stall:
-            time.sleep(self.seconds)
+        if not self.stat:
+            self._stall(path)
         os.lseek(fh, offset, os.SEEK_SET)
         return os.read(fh, size)
 
@@ -118,15 +130,21 @@ class StallingShare(Operations):
 
 
 def main():
-    if len(sys.argv) not in (5, 6):
+    args = sys.argv[1:]
+    stat = args[:1] == ["--stat"]
+    if stat:
+        args = args[1:]
+    if len(args) not in (4, 5):
         print(__doc__, file=sys.stderr)
         return 2
-    source, mountpoint, stalled, seconds = sys.argv[1:5]
-    command = sys.argv[5] if len(sys.argv) == 6 else ""
+    source, mountpoint, stalled, seconds = args[:4]
+    command = args[4] if len(args) == 5 else ""
     # Direct I/O: every read of the file reaches this process, none is
-    # answered from the kernel's cache.
-    FUSE(StallingShare(os.path.abspath(source), stalled, float(seconds), command), mountpoint,
-         foreground=True, nothreads=False, direct_io=True)
+    # answered from the kernel's cache; with --stat, no attributes or names
+    # are kept either.
+    timeouts = {"attr_timeout": 0, "entry_timeout": 0} if stat else {}
+    FUSE(StallingShare(os.path.abspath(source), stalled, float(seconds), command, stat), mountpoint,
+         foreground=True, nothreads=False, direct_io=True, **timeouts)
     return 0
 
 

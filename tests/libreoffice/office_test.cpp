@@ -6,6 +6,7 @@
 // toolkit and Open dialog of the core tests, with the real directory search
 // and the real spreadsheet automation, so each run goes from the choice of
 // the file to the outcome the process would exit with.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -31,6 +32,7 @@
 #include "platform/libreoffice/office_process.h"
 #include "platform/libreoffice/office_questions.h"
 #include "platform/posix/dir_search.h"
+#include "platform/posix/share_probe.h"
 #include "support/utf.h"
 
 namespace spc::libreoffice::testing {
@@ -750,19 +752,24 @@ TEST(OfficeHang, AnOfficeWaitingForItsUserInACallIsWaitedFor) {
 }
 
 // A folder seen through FUSE as a network share whose server is waking up:
-// the office's first read of `file` there is answered only after `stall`
+// the first read of `file` there by a process named `reader` (the office's
+// soffice.bin by default) is answered only after `stall`
 // (tests/lib/stalling_share.py). Unmounted, and its process ended, when
 // destroyed.
 class StallingShare {
  public:
-  StallingShare(const fs::path& source, const fs::path& mountpoint, const std::string& file, std::chrono::seconds stall)
-      : mountpoint_(mountpoint) {
+  StallingShare(const fs::path& source, const fs::path& mountpoint, const std::string& file, std::chrono::seconds stall,
+                const std::string& reader = "soffice.bin")
+      : mountpoint_(mountpoint), told_(mountpoint.string() + ".out") {
     fs::create_directories(mountpoint);
     const std::string seconds = std::to_string(stall.count());
     pid_ = ::fork();
     if (pid_ == 0) {
+      // What the share tells (each stall as it begins) goes to a file.
+      const int out = ::open(told_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      if (out >= 0) ::dup2(out, STDOUT_FILENO);
       ::execl("/usr/bin/python3", "python3", SPC_STALLING_SHARE, source.c_str(), mountpoint.c_str(), file.c_str(),
-              seconds.c_str(), "soffice.bin", static_cast<char*>(nullptr));
+              seconds.c_str(), reader.c_str(), static_cast<char*>(nullptr));
       ::_exit(127);
     }
     for (const auto until = Clock::now() + 30s; !mounted() && Clock::now() < until;) {
@@ -771,16 +778,20 @@ class StallingShare {
     mounted_ = mounted() && fs::exists(mountpoint / file);
   }
   ~StallingShare() {
-    // Lazily: the office may still hold the workbook open.
+    // Lazily: the office may still hold the workbook open. Killed: a stall
+    // under way keeps the share from ending when asked.
     (void)std::system(("fusermount -u -z '" + mountpoint_.string() + "' 2>/dev/null").c_str());
     if (pid_ > 0) {
-      ::kill(pid_, SIGTERM);
+      ::kill(pid_, SIGKILL);
       ::waitpid(pid_, nullptr, 0);
     }
   }
   StallingShare(const StallingShare&) = delete;
   StallingShare& operator=(const StallingShare&) = delete;
   bool ready() const { return mounted_; }
+  pid_t pid() const { return pid_; }
+  // Whether a stall has begun.
+  bool stalled() const { return ReadLines(told_) == std::vector<std::string>{"stall"}; }
 
  private:
   bool mounted() const {
@@ -792,6 +803,7 @@ class StallingShare {
     return false;
   }
   fs::path mountpoint_;
+  fs::path told_;
   pid_t pid_ = -1;
   bool mounted_ = false;
 };
@@ -824,6 +836,89 @@ TEST(OfficeHang, AnOfficeReadingAWorkbookFromAStalledShareIsWaitedFor) {
   EXPECT_GE(Clock::now() - start, kStall) << "the office's read did not wait on the share";
   EXPECT_EQ(ReadLines(desktop.log), (std::vector<std::string>{"Workbook_Open", "Auto_Open"}));
   EXPECT_FALSE(ProcessesWithHome(own.home).empty()) << "the office holding the workbook was ended";
+}
+
+// The launcher's own read of the workbook's start (its encryption) on a share
+// that waits: the launcher goes on when the share answers, and an end asked
+// for meanwhile ends the run at once, however long the share keeps the read.
+TEST(OfficeHang, TheLaunchersOwnReadOfAStalledShareGoesOnWhenItAnswersOrEndsWhenAsked) {
+  if (!fs::exists("/dev/fuse")) GTEST_SKIP() << "no /dev/fuse: a share cannot be made";
+  OwnDesktop desktop;
+  ASSERT_TRUE(desktop.x.running()) << "Xvfb did not start";
+  const OwnHome& own = desktop.own;
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  struct Case {
+    const char* what;
+    std::chrono::seconds stall;
+    bool endRequested;
+    Outcome outcome;
+    std::vector<std::string> macros;
+  };
+  const std::vector<Case> cases = {
+      {"a share that answers late", 8s, false, Outcome::kHandedOver, {"Workbook_Open", "Auto_Open"}},
+      {"an end asked for while the share waits", 120s, true, Outcome::kWorkbookNotOpened, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path server = own.dir.path() / "server";
+    fs::create_directories(server);
+    fs::copy_file(Fixture("protected.xls"), server / "carte.xls", fs::copy_options::overwrite_existing);
+    const fs::path mountpoint = own.dir.path() / ("share" + std::to_string(c.stall.count()));
+    auto share = std::make_unique<StallingShare>(server, mountpoint, "carte.xls", c.stall, posix::kProbeName);
+    ASSERT_TRUE(share->ready()) << "the share was not mounted";
+    // The offices of the home: not the share, nor the launcher's probe of it,
+    // which waits there (both children of this test's process, with its HOME).
+    const auto offices = [&] {
+      std::vector<pid_t> found;
+      for (const pid_t pid : ProcessesWithHome(own.home)) {
+        if (pid != share->pid() &&
+            ReadLines("/proc/" + std::to_string(pid) + "/comm") != std::vector<std::string>{posix::kProbeName}) {
+          found.push_back(pid);
+        }
+      }
+      return found;
+    };
+    Options options;
+    options.pipeName = "spc_test_own_read_" + std::to_string(::getpid());
+    options.callTimeout = 5s;
+    options.endRequest = ends[0];
+    std::thread requester;
+    Clock::time_point asked{};
+    if (c.endRequested) {
+      requester = std::thread([&] {
+        for (const auto until = Clock::now() + 120s; !share->stalled() && Clock::now() < until;) {
+          std::this_thread::sleep_for(50ms);
+        }
+        std::this_thread::sleep_for(1s);
+        asked = Clock::now();
+        EXPECT_EQ(::write(ends[1], "x", 1), 1);
+      });
+    }
+    const auto start = Clock::now();
+    {
+      const std::unique_ptr<SpreadsheetAutomation> automation = MakeAutomation(options);
+      LauncherRun run(mountpoint / "carte.xls", *automation);
+      EXPECT_EQ(run.Run(), c.outcome);
+    }
+    const auto ended = Clock::now();
+    if (requester.joinable()) requester.join();
+    EXPECT_TRUE(share->stalled()) << "the launcher's read never reached the share";
+    if (c.endRequested) {
+      EXPECT_LT(ended - asked, 20s) << "the run waited on the share after the end was asked for";
+      EXPECT_EQ(offices(), std::vector<pid_t>{}) << "the office started for nothing was left";
+    } else {
+      EXPECT_GE(ended - start, c.stall) << "the read did not wait on the share";
+      EXPECT_FALSE(offices().empty()) << "the office holding the workbook was ended";
+    }
+    EXPECT_EQ(ReadLines(desktop.log), c.macros);
+    // The share first: a probe still waiting on it ends with it.
+    share.reset();
+    KillProcessesWithHome(own.home);
+    fs::remove(desktop.log);
+  }
+  ::close(ends[0]);
+  ::close(ends[1]);
 }
 
 // An office the launcher started for itself ends with the launcher when it

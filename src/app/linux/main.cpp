@@ -25,7 +25,7 @@ int main(int argc, char* argv[]) {
   spc::app::EndSignals endSignals;
   spc::app::DesktopSpreadsheet spreadsheet = spc::app::MakeSpreadsheetAutomation(endSignals.descriptor());
   // The office starts while the user chooses the workbook.
-  const int status = spc::app::Run(*spreadsheet.automation, spreadsheet.prepare);
+  const int status = spc::app::Run(*spreadsheet.automation, spreadsheet.prepare, endSignals.descriptor());
   // A run ended by a signal says so, as a shell does: 128 + the signal.
   return endSignals.received() != 0 ? 128 + endSignals.received() : status;
 }

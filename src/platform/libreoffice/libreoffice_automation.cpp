@@ -110,7 +110,8 @@ class LoWorkbooks : public Workbooks {
     if (!url) return Status(code::kBadFileName, "Workbooks.Open", "no file URL for the path");
     // Always loaded hidden, then shown when the application is visible, so
     // that the workbook shows only once it is loaded.
-    const std::vector<PropertyValue> arguments = LoadArguments({filename, password, /*hidden=*/true, session_->alerts});
+    SPC_TRY_ASSIGN(const std::vector<PropertyValue> arguments,
+                   LoadArguments({filename, password, /*hidden=*/true, session_->alerts, session_->endRequest()}));
 
     // Loading makes a frame, showing and raising it activates it, and the
     // open event is a macro: all of it on the office's main thread.

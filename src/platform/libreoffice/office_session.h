@@ -55,6 +55,9 @@ class OfficeSession {
   // run afterwards waits for it.
   void Post(std::function<void()> work);
   void SetLimits(const CallLimits& limits) { limits_ = limits; }
+  // The descriptor that becomes readable when the launcher is to end; -1
+  // for none.
+  int endRequest() const { return limits_.endRequest; }
 
   // Why the connection was closed by the launcher, if it was.
   enum class Abandoned { kNo, kSilent, kEnding };

@@ -1,0 +1,89 @@
+// Work on a thread of its own, waited for until the launcher is asked to end.
+#include "platform/posix/off_thread.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <pthread.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+
+namespace spc::posix {
+namespace {
+
+using namespace std::chrono_literals;
+
+// A pipe whose read end stands for the end request.
+struct Pipe {
+  Pipe() { EXPECT_EQ(::pipe2(ends, O_CLOEXEC), 0); }
+  ~Pipe() {
+    ::close(ends[0]);
+    ::close(ends[1]);
+  }
+  void Write() const {
+    const char byte = 1;
+    EXPECT_EQ(::write(ends[1], &byte, 1), 1);
+  }
+  int ends[2] = {-1, -1};
+};
+
+TEST(OffThread, GivesTheWorksResultAndRunsItOnANamedThread) {
+  const Pipe end;
+  const std::optional<std::string> name = OffThread<std::string>(
+      [] {
+        char buffer[16] = {};
+        ::pthread_getname_np(::pthread_self(), buffer, sizeof buffer);
+        return std::string(buffer);
+      },
+      end.ends[0]);
+  ASSERT_TRUE(name.has_value());
+  EXPECT_EQ(*name, kOffThreadName);
+  // Without an end request, on the calling thread.
+  EXPECT_EQ(OffThread<std::thread::id>([] { return std::this_thread::get_id(); }, -1), std::this_thread::get_id());
+}
+
+// Work that hangs (a share that does not answer) is left once the end is
+// asked for; when it returns later, it touches nothing of the caller's.
+TEST(OffThread, AnEndRequestStopsTheWaitForWorkThatHangs) {
+  const Pipe end;
+  const auto release = std::make_shared<std::atomic<bool>>(false);
+  const auto finished = std::make_shared<std::atomic<bool>>(false);
+  std::thread asker([&end] {
+    std::this_thread::sleep_for(200ms);
+    end.Write();
+  });
+  const std::optional<int> result = OffThread<int>(
+      [release, finished] {
+        while (!*release) std::this_thread::sleep_for(10ms);
+        *finished = true;
+        return 42;
+      },
+      end.ends[0]);
+  asker.join();
+  EXPECT_FALSE(result.has_value());
+  EXPECT_FALSE(*finished) << "the wait went on until the work returned";
+  *release = true;
+  for (int i = 0; i < 500 && !*finished; ++i) std::this_thread::sleep_for(10ms);
+  EXPECT_TRUE(*finished);
+}
+
+// Once the end is asked for, nothing more is waited for.
+TEST(OffThread, AnEndAskedForBeforeTheCallWaitsForNothing) {
+  const Pipe end;
+  end.Write();
+  EXPECT_FALSE(OffThread<int>(
+                   [] {
+                     std::this_thread::sleep_for(5s);
+                     return 7;
+                   },
+                   end.ends[0])
+                   .has_value());
+}
+
+}  // namespace
+}  // namespace spc::posix
