@@ -808,6 +808,20 @@ class StallingShare {
   bool mounted_ = false;
 };
 
+// The processes of `home` that are offices: not the share, nor the
+// launcher's probe of it, which may wait there (both children of the test's
+// process, with its HOME).
+std::vector<pid_t> OfficesBeside(const fs::path& home, const StallingShare& share) {
+  std::vector<pid_t> found;
+  for (const pid_t pid : ProcessesWithHome(home)) {
+    if (pid != share.pid() &&
+        ReadLines("/proc/" + std::to_string(pid) + "/comm") != std::vector<std::string>{posix::kProbeName}) {
+      found.push_back(pid);
+    }
+  }
+  return found;
+}
+
 // The workbook on a share whose first read by the office waits longer than
 // the calls' bound, as a share does while its server wakes or its link
 // reconnects. The office loads it hidden, so its main loop gives no sign of
@@ -867,18 +881,7 @@ TEST(OfficeHang, TheLaunchersOwnReadOfAStalledShareGoesOnWhenItAnswersOrEndsWhen
     const fs::path mountpoint = own.dir.path() / ("share" + std::to_string(c.stall.count()));
     auto share = std::make_unique<StallingShare>(server, mountpoint, "carte.xls", c.stall, posix::kProbeName);
     ASSERT_TRUE(share->ready()) << "the share was not mounted";
-    // The offices of the home: not the share, nor the launcher's probe of it,
-    // which waits there (both children of this test's process, with its HOME).
-    const auto offices = [&] {
-      std::vector<pid_t> found;
-      for (const pid_t pid : ProcessesWithHome(own.home)) {
-        if (pid != share->pid() &&
-            ReadLines("/proc/" + std::to_string(pid) + "/comm") != std::vector<std::string>{posix::kProbeName}) {
-          found.push_back(pid);
-        }
-      }
-      return found;
-    };
+    const auto offices = [&] { return OfficesBeside(own.home, *share); };
     Options options;
     options.pipeName = "spc_test_own_read_" + std::to_string(::getpid());
     options.callTimeout = 5s;
@@ -919,6 +922,69 @@ TEST(OfficeHang, TheLaunchersOwnReadOfAStalledShareGoesOnWhenItAnswersOrEndsWhen
   }
   ::close(ends[0]);
   ::close(ends[1]);
+}
+
+// An office that stops answering in the middle of loading the user's
+// workbook (from a share, then stopped) is given up, and left running: it is
+// about to hold the workbook. Once it goes on, the workbook is loaded hidden;
+// chosen again, it is shown and opened as the first run would have: its open
+// event and its automatic open macro run once each.
+TEST(OfficeHang, AnOfficeGivenUpInTheMiddleOfTheLoadIsLeftAndTheWorkbookOpensTheNextTime) {
+  if (!fs::exists("/dev/fuse")) GTEST_SKIP() << "no /dev/fuse: a share cannot be made";
+  OwnDesktop desktop;
+  ASSERT_TRUE(desktop.x.running()) << "Xvfb did not start";
+  const OwnHome& own = desktop.own;
+  Options options;
+  options.pipeName = "spc_test_given_up_" + std::to_string(::getpid());
+  options.callTimeout = 3s;
+  const fs::path server = own.dir.path() / "server";
+  fs::create_directories(server);
+  fs::copy_file(Fixture("protected.xls"), server / "carte.xls");
+  const StallingShare share(server, own.dir.path() / "share", "carte.xls", 6s);
+  ASSERT_TRUE(share.ready()) << "the share was not mounted";
+  const fs::path book = own.dir.path() / "share" / "carte.xls";
+
+  // The office stops as its read of the workbook begins; it waits on the
+  // share, then stands still.
+  std::thread stopper([&] {
+    for (const auto until = Clock::now() + 120s; !share.stalled() && Clock::now() < until;) {
+      std::this_thread::sleep_for(20ms);
+    }
+    for (const pid_t pid : OfficesBeside(own.home, share)) ::kill(pid, SIGSTOP);
+  });
+  {
+    const std::unique_ptr<SpreadsheetAutomation> automation = MakeAutomation(options);
+    LauncherRun run(book, *automation);
+    EXPECT_EQ(run.Run(), Outcome::kWorkbookNotOpened);
+  }
+  stopper.join();
+  ASSERT_TRUE(share.stalled()) << "the office's read never reached the share";
+  const std::vector<pid_t> left = OfficesBeside(own.home, share);
+  EXPECT_FALSE(left.empty()) << "the office loading the workbook was ended";
+  for (const pid_t pid : left) ::kill(pid, SIGCONT);
+  EXPECT_TRUE(ReadLines(desktop.log).empty()) << "a macro ran";
+
+  // The load ends in the office, hidden, while the user does something else.
+  OfficeProbe waiting(options, kProbePatience);
+  ASSERT_TRUE(waiting.connected()) << "the office left running does not answer";
+  std::optional<Reference<css::frame::XModel>> loaded;
+  for (const auto until = Clock::now() + 60s; Clock::now() < until; std::this_thread::sleep_for(200ms)) {
+    loaded = waiting.Document(book);
+    if (loaded && loaded->is()) break;
+  }
+  ASSERT_TRUE(loaded && loaded->is()) << "the office did not finish loading the workbook";
+  EXPECT_FALSE(waiting.WindowVisible(*loaded)) << "the workbook showed before it was chosen again";
+
+  {
+    const std::unique_ptr<SpreadsheetAutomation> automation = MakeAutomation(options);
+    LauncherRun again(book, *automation);
+    EXPECT_EQ(again.Run(), Outcome::kHandedOver);
+  }
+  EXPECT_EQ(ReadLines(desktop.log), (std::vector<std::string>{"Workbook_Open", "Auto_Open"}));
+  OfficeProbe probe(options, kProbePatience);
+  Reference<css::frame::XModel> document;
+  ASSERT_TRUE(IsOpen(probe, book, &document));
+  EXPECT_TRUE(probe.WindowVisible(document));
 }
 
 // An office the launcher started for itself ends with the launcher when it

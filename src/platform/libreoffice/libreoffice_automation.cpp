@@ -13,10 +13,13 @@
 // No object here closes a document or ends the office.
 #include "platform/libreoffice/libreoffice_automation.h"
 
+#include <com/sun/star/awt/XWindow2.hpp>
 #include <com/sun/star/beans/PropertyValue.hpp>
 #include <com/sun/star/container/XEnumeration.hpp>
 #include <com/sun/star/container/XEnumerationAccess.hpp>
 #include <com/sun/star/frame/XComponentLoader.hpp>
+#include <com/sun/star/frame/XController.hpp>
+#include <com/sun/star/frame/XFrame.hpp>
 #include <com/sun/star/uno/Exception.hpp>
 #include <com/sun/star/util/XCloseable.hpp>
 #include <optional>
@@ -117,17 +120,23 @@ class LoWorkbooks : public Workbooks {
     // open event is a macro: all of it on the office's main thread.
     Reference<css::frame::XModel> document;
     bool loaded = false;
-    SPC_TRY(session_->OnMainThread("Workbooks.Open", [&]() -> Status {
+    const Status opened = session_->OnMainThread("Workbooks.Open", [&]() -> Status {
       // A workbook that is already open is not loaded again, and its open
-      // event does not run again: it only becomes the active one.
+      // event does not run again: it only becomes the active one. One that
+      // a run which gave up left loaded hidden, which nothing has shown, is
+      // handled as that run would have handled it: shown with its macros,
+      // and its open event run.
       if (const Reference<css::frame::XModel> open = OpenDocument(*url); open.is()) {
+        const bool leftHidden = LeftHidden(open);
         document = open;
+        loaded = leftHidden;
         session_->SetLastOpened(open);
-        application_->opened.push_back({open, /*shown=*/true});
+        application_->opened.push_back({open, /*shown=*/!leftHidden});
         return kOk;
       }
       try {
         const Reference<css::frame::XComponentLoader> loader(session_->desktop(), UNO_QUERY);
+        session_->SetLoadUnderWay(true);
         const Reference<uno::XInterface> loaded_component = loader->loadComponentFromURL(
             *url, "_default", 0, Sequence<PropertyValue>(arguments.data(), static_cast<sal_Int32>(arguments.size())));
         document.set(loaded_component, UNO_QUERY);
@@ -147,7 +156,11 @@ class LoWorkbooks : public Workbooks {
       session_->SetLastOpened(document);
       application_->opened.push_back({document, /*shown=*/false});
       return kOk;
-    }));
+    });
+    // The office answered the load, or the load goes on in an office given
+    // up in the middle of it, which is left to the user (office_run.h).
+    if (session_->abandoned() == OfficeSession::Abandoned::kNo) session_->SetLoadUnderWay(false);
+    SPC_TRY(opened);
     // A workbook of an application that is not visible shows with it.
     if (application_->visible) SPC_TRY(Show(*session_, application_->opened.back()));
     if (loaded) {
@@ -161,6 +174,25 @@ class LoWorkbooks : public Workbooks {
   }
 
  private:
+  // Whether a document was loaded hidden, as the launcher loads, and has not
+  // been shown since: what a run that gave up in the middle of its load
+  // leaves.
+  static bool LeftHidden(const Reference<css::frame::XModel>& document) {
+    try {
+      bool hidden = false;
+      for (const PropertyValue& argument : document->getArgs()) {
+        if (argument.Name == "Hidden") argument.Value >>= hidden;
+      }
+      if (!hidden) return false;
+      const Reference<css::frame::XController> controller = document->getCurrentController();
+      if (!controller.is() || !controller->getFrame().is()) return true;
+      const Reference<css::awt::XWindow2> window(controller->getFrame()->getContainerWindow(), UNO_QUERY);
+      return !window.is() || !window->isVisible();
+    } catch (const uno::Exception&) {
+      return false;
+    }
+  }
+
   // The open spreadsheet document loaded from `url`, if any.
   Reference<css::frame::XModel> OpenDocument(const OUString& url) {
     try {

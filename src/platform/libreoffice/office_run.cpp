@@ -52,8 +52,10 @@ void OfficeRun::EndOfficeStartedForNothing(OfficeSession* session) {
   if (!started_ || !startedIsOffice_) return;
   if (PollChild(*started_) != ChildState::kRunning) return;  // gone
   // The office this run started is still there. It holds the user's
-  // workbook once one was opened in it, and is left to the user.
-  if (session && session->openedWorkbook()) return;
+  // workbook once one was opened in it, or is about to once a load of it
+  // began (a call given up in the middle of the load leaves the load going
+  // on): it is left to the user.
+  if (session && (session->openedWorkbook() || session->loadUnderWay())) return;
   // Else it is ended when it holds nothing of the user's: asked, within a
   // bound, also when the launcher ends on a signal.
   if (session && session->abandoned() == OfficeSession::Abandoned::kNo) {

@@ -21,7 +21,9 @@ class OfficeRun {
   explicit OfficeRun(Options options);
   // An office this run started and that holds no document is ended: it was
   // started for the launcher alone, and nothing in it is the user's. An
-  // office that ran before, or that holds a document, is left as it is.
+  // office that ran before, that holds a document, or that is loading the
+  // user's workbook (also one given up in the middle of the load) is left as
+  // it is.
   ~OfficeRun();
   OfficeRun(const OfficeRun&) = delete;
   OfficeRun& operator=(const OfficeRun&) = delete;

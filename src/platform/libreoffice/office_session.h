@@ -5,6 +5,7 @@
 
 #include <sys/types.h>
 
+#include <atomic>
 #include <com/sun/star/connection/XConnection.hpp>
 #include <com/sun/star/frame/XDesktop2.hpp>
 #include <com/sun/star/frame/XModel.hpp>
@@ -65,6 +66,11 @@ class OfficeSession {
   // Whether a workbook was opened through this connection: the office then
   // holds a document of its user's.
   bool openedWorkbook() const { return openedWorkbook_; }
+  // Whether the office is loading a workbook asked through this connection,
+  // or was when the connection was given up (the load goes on in the office
+  // after that): the office is then about to hold a document of its user's.
+  bool loadUnderWay() const { return loadUnderWay_; }
+  void SetLoadUnderWay(bool underWay) { loadUnderWay_ = underWay; }
 
   // Ends the connection for good, at the end of the launcher's run: its
   // threads are gone when this returns, and no call of the office's can
@@ -105,6 +111,8 @@ class OfficeSession {
   css::uno::Reference<css::frame::XDesktop2> desktop_;
   css::uno::Reference<css::frame::XModel> lastOpened_;
   bool openedWorkbook_ = false;
+  // Set on the office's main thread, read after the call is given up.
+  std::atomic<bool> loadUnderWay_{false};
   CallLimits limits_;
   // The office's process, when it could be found: a call that waits on a
   // busy office goes on while it works (office_activity.h).
