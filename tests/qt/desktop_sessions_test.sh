@@ -199,10 +199,13 @@ for run in 1 2; do
     check "Wayland: window full screen" "(0, 0) -> (1024, 768)" "$placed"
   fi
   # The Escape key on the compositor's window reaches the dialog once it
-  # has the seat's keyboard focus.
-  for attempt in 1 2 3 4 5; do
+  # has the seat's keyboard focus: pressed again every 2 s until then, up to
+  # 30 s (on a busy machine the compositor may give the dialog its seat's
+  # keyboard seconds after it shows it; 5 s were once too few beside two
+  # other office tests).
+  for attempt in $(seq 15); do
     DISPLAY=$compositor_display xdotool key Escape
-    wait_for 10 bash -c "! kill -0 $launcher_pid" && break
+    wait_for 20 bash -c "! kill -0 $launcher_pid" && break
   done
   check_ended_with "Wayland" 1
   [ "$placed" != "(0, 0) -> (1024, 768)" ] || break

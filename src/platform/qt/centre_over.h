@@ -7,14 +7,19 @@ class QWidget;
 
 namespace spc::qt {
 
+enum class Placement {
+  kMoved,    // the dialog was asked to move, centred over its owner
+  kLeft,     // the dialog is left where it is: its centre is over its owner,
+             // or the owner is not placed and sized yet (smaller than it)
+  kUnknown,  // the X server cannot tell (off X11): the caller decides
+};
+
 #ifdef SPC_HAVE_XCB
 // When the centre of `dialog` is not over `owner`, as the X server has them,
-// asks for `dialog` centred over `owner` and returns true. Does nothing and
-// returns false off X11, and while `owner` is smaller than `dialog` (not
-// placed and sized yet).
-bool CentreOverOnX11(QWidget* dialog, QWidget* owner);
+// asks for `dialog` centred over `owner`.
+Placement CentreOverOnX11(QWidget* dialog, QWidget* owner);
 #else
-inline bool CentreOverOnX11(QWidget*, QWidget*) { return false; }
+inline Placement CentreOverOnX11(QWidget*, QWidget*) { return Placement::kUnknown; }
 #endif
 
 }  // namespace spc::qt

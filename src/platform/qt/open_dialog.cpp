@@ -98,10 +98,18 @@ class StayOverOwner final : public QObject {
  private:
   void Correct() {
     if (!dialog_->isVisible() || corrections_ >= 5) return;
-    // Where the display server has them, where it can say so.
-    if (CentreOverOnX11(dialog_, owner_)) {
-      ++corrections_;
-      return;
+    // Where the display server has them, where it can say so: then Qt's
+    // own idea of the windows (which may be of an owner that the window
+    // manager has not placed yet, a few pixels at the screen's corner) is
+    // not used at all.
+    switch (CentreOverOnX11(dialog_, owner_)) {
+      case Placement::kMoved:
+        ++corrections_;
+        return;
+      case Placement::kLeft:
+        return;
+      case Placement::kUnknown:
+        break;
     }
     if (owner_->frameGeometry().contains(dialog_->frameGeometry().center())) return;
     ++corrections_;
