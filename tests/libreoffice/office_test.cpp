@@ -808,6 +808,15 @@ class StallingShare {
   bool mounted_ = false;
 };
 
+// The folder a share's server holds, in the test's folder: the protected
+// workbook as carte.xls.
+fs::path ShareServer(const OwnHome& own) {
+  const fs::path server = own.dir.path() / "server";
+  fs::create_directories(server);
+  fs::copy_file(Fixture("protected.xls"), server / "carte.xls", fs::copy_options::overwrite_existing);
+  return server;
+}
+
 // The processes of `home` that are offices: not the share, nor the
 // launcher's probe of it, which may wait there (both children of the test's
 // process, with its HOME).
@@ -836,9 +845,7 @@ TEST(OfficeHang, AnOfficeReadingAWorkbookFromAStalledShareIsWaitedFor) {
   options.pipeName = "spc_test_share_" + std::to_string(::getpid());
   options.callTimeout = 5s;
   constexpr auto kStall = 15s;
-  const fs::path server = own.dir.path() / "server";
-  fs::create_directories(server);
-  fs::copy_file(Fixture("protected.xls"), server / "carte.xls");
+  const fs::path server = ShareServer(own);
   const StallingShare share(server, own.dir.path() / "share", "carte.xls", kStall);
   ASSERT_TRUE(share.ready()) << "the share was not mounted";
   const auto start = Clock::now();
@@ -875,9 +882,7 @@ TEST(OfficeHang, TheLaunchersOwnReadOfAStalledShareGoesOnWhenItAnswersOrEndsWhen
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const fs::path server = own.dir.path() / "server";
-    fs::create_directories(server);
-    fs::copy_file(Fixture("protected.xls"), server / "carte.xls", fs::copy_options::overwrite_existing);
+    const fs::path server = ShareServer(own);
     const fs::path mountpoint = own.dir.path() / ("share" + std::to_string(c.stall.count()));
     auto share = std::make_unique<StallingShare>(server, mountpoint, "carte.xls", c.stall, posix::kProbeName);
     ASSERT_TRUE(share->ready()) << "the share was not mounted";
@@ -937,9 +942,7 @@ TEST(OfficeHang, AnOfficeGivenUpInTheMiddleOfTheLoadIsLeftAndTheWorkbookOpensThe
   Options options;
   options.pipeName = "spc_test_given_up_" + std::to_string(::getpid());
   options.callTimeout = 3s;
-  const fs::path server = own.dir.path() / "server";
-  fs::create_directories(server);
-  fs::copy_file(Fixture("protected.xls"), server / "carte.xls");
+  const fs::path server = ShareServer(own);
   const StallingShare share(server, own.dir.path() / "share", "carte.xls", 6s);
   ASSERT_TRUE(share.ready()) << "the share was not mounted";
   const fs::path book = own.dir.path() / "share" / "carte.xls";

@@ -20,7 +20,9 @@ source "$here/../lib/checks.sh"
 source "$here/../lib/launcher_run.sh"
 source "$here/../lib/x_server.sh"
 require_tools Xvfb xdotool xprop fusermount
-[ -e /dev/fuse ] || { echo "no /dev/fuse: a share cannot be made" >&2; exit 1; }
+# Skipped (77), as the office tests with a share are, where the kernel
+# offers no FUSE.
+[ -e /dev/fuse ] || { echo "no /dev/fuse: a share cannot be made" >&2; exit 77; }
 
 use_work_folder
 share_pid=""
