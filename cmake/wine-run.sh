@@ -11,4 +11,12 @@ export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=;winemenubuilder.exe=d}
 # shellcheck source=../tests/win32/wine_loader.sh
 source "$(dirname "$0")/../tests/win32/wine_loader.sh"
-exec "$WINE_BIN" "$@"
+# A failure says how the Wine process ended and when, which tells a failing
+# test (status 1, after its own report) from a program that never started or
+# was ended from outside (another status, often at once and with no output).
+started=$SECONDS
+status=0
+"$WINE_BIN" "$@" || status=$?
+[ "$status" -eq 0 ] ||
+  echo "wine-run: $(basename "$1") ended with exit status $status after $((SECONDS - started)) s" >&2
+exit "$status"

@@ -109,6 +109,23 @@ wait_for() {
   return 1
 }
 
+# Runs msiexec quietly with Windows Installer's verbose log in the case's
+# folder (NAME.log, its output in NAME.out). A failure names the exit status
+# (1618: another installation under way; 1603: a fatal error during it) and
+# shows the output and the end of the log, which says which action failed.
+run_msiexec() {
+  local what=$1 name=$2 status=0
+  shift 2
+  "$WINE_BIN" msiexec "$@" /qn /l*v "$(windows_path "$case_dir/$name.log")" </dev/null >"$case_dir/$name.out" 2>&1 ||
+    status=$?
+  [ "$status" -eq 0 ] && return 0
+  fail "$what failed (exit status $status)"
+  cat "$case_dir/$name.out" >&2
+  echo "--- the end of the installer's log" >&2
+  tail -n 40 "$case_dir/$name.log" 2>/dev/null | tr -d '\0\r' >&2
+  return 1
+}
+
 # What the probe sees of the top-level window with this exact title.
 probe_window() { "$WINE_BIN" "$probe" "$1" </dev/null 2>/dev/null | tr -d '\r'; }
 window_exists() { "$WINE_BIN" "$probe" "$1" </dev/null >/dev/null 2>&1; }
@@ -563,8 +580,7 @@ create Global -> 0x80004005"
     program="$program_dir\\spc-launcher.exe"
     before=$(drive_listing)
 
-    "$WINE_BIN" msiexec /i "$(windows_path "$msi")" /qn </dev/null >"$case_dir/install.out" 2>&1 ||
-      { fail "msiexec /i /qn failed"; cat "$case_dir/install.out" >&2; finish; }
+    run_msiexec "msiexec /i /qn" install /i "$(windows_path "$msi")" || finish
 
     # The program file, byte for byte the one the package was built from.
     cmp -s "$unix_dir/spc-launcher.exe" "$launcher" || fail "no '$program' identical to the built program"
@@ -622,8 +638,7 @@ create Global -> 0x80004005"
     if [ -f "$later_msi" ]; then
       later_code=$(msi_property ProductCode "$later_msi")
       [ "$(msi_property UpgradeCode "$later_msi")" = "$upgrade_code" ] || fail "the later package has another upgrade code"
-      "$WINE_BIN" msiexec /i "$(windows_path "$later_msi")" /qn </dev/null >"$case_dir/upgrade.out" 2>&1 ||
-        { fail "msiexec /i /qn of the later version failed"; cat "$case_dir/upgrade.out" >&2; }
+      run_msiexec "msiexec /i /qn of the later version" upgrade /i "$(windows_path "$later_msi")"
       ! reg_key_exists "$uninstall" || fail "the first version's Add/Remove Programs entry is left after the upgrade"
       later_uninstall=${uninstall/$product_code/$later_code}
       [ "$(reg_value "$later_uninstall" DisplayVersion)" = 1.0.1 ] || fail "no Add/Remove Programs entry for version 1.0.1"
@@ -633,8 +648,7 @@ create Global -> 0x80004005"
       installed_msi=$later_msi uninstall=$later_uninstall
     fi
 
-    "$WINE_BIN" msiexec /x "$(windows_path "$installed_msi")" /qn </dev/null >"$case_dir/remove.out" 2>&1 ||
-      { fail "msiexec /x /qn failed"; cat "$case_dir/remove.out" >&2; }
+    run_msiexec "msiexec /x /qn" remove /x "$(windows_path "$installed_msi")"
     ! reg_key_exists "$uninstall" || fail "the Add/Remove Programs key is left after the removal"
     # Every file, folder and shortcut gone, and nothing else touched.
     after=$(drive_listing)
