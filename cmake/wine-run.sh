@@ -9,6 +9,9 @@ if [ -z "${WINEPREFIX:-}" ]; then
 fi
 export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=;winemenubuilder.exe=d}
+# File names and texts with accents pass between Windows and Unix only in a
+# UTF-8 locale (see wine_env.sh).
+export LC_ALL=C.UTF-8
 # shellcheck source=../tests/win32/wine_loader.sh
 source "$(dirname "$0")/../tests/win32/wine_loader.sh"
 # A failure says how the Wine process ended and when, which tells a failing

@@ -59,8 +59,15 @@ class OpenDialogTest : public ::testing::Test {
         return;
       }
       user(dialog);
-      // Whatever happened, the dialog must not outlive the test.
-      if (::IsWindow(dialog) && !WaitUntilGone(dialog, std::chrono::seconds(5))) {
+      // Whatever happened, the dialog must not outlive the test: a message
+      // box the dialog put up (a file it could not find, say) is reported
+      // and closed, or the dialog's modal loop would wait for it forever.
+      if (::IsWindow(dialog) && !WaitUntilGone(dialog)) {
+        if (const HWND box = WaitForWindow(DialogOwnedBy(dialog), std::chrono::seconds(1))) {
+          ADD_FAILURE() << "the Open dialog showed a message box: " << ::testing::PrintToString(ChildTexts(box));
+          Press(box, IDOK);
+          WaitUntilGone(box);
+        }
         Press(dialog, IDCANCEL);
         ADD_FAILURE() << "the Open dialog was still open";
       }

@@ -22,6 +22,12 @@ export WINEDEBUG=-all
 # No Mono or Gecko installers; and no winemenubuilder, which would copy every
 # Start-menu shortcut a test makes into this machine's own desktop menus.
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+# Wine converts file names, command lines and window texts between Windows
+# and Unix with the Unix locale's character set: in the POSIX locale (LANG
+# unset, as in some terminals and services), a file named with an accent
+# cannot be made or found, and the texts checked are French. So its
+# programs always run in a UTF-8 locale.
+export LC_ALL=C.UTF-8
 
 # The wine loader (WINE_BIN, WINE_RUNS_32BIT).
 # shellcheck source=wine_loader.sh
