@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <thread>
 
@@ -189,8 +190,16 @@ TEST_F(ToolkitTest, UnloadDestroysTheWindowAtOnce) {
   EXPECT_FALSE(::IsWindowVisible(win_.form3()));
 }
 
+// The cursor as the thread of the message box has it, read by a timer while
+// the box is on screen.
 HCURSOR cursorDuringBox = nullptr;
-void CALLBACK ReadCursorDuringBox(HWND, UINT, UINT_PTR, DWORD) { cursorDuringBox = ::GetCursor(); }
+std::atomic<bool> cursorReadDuringBox{false};
+void CALLBACK ReadCursorDuringBox(HWND, UINT, UINT_PTR, DWORD) {
+  const HWND box = ::FindWindowW(L"#32770", L"telvo");
+  if (box == nullptr || !::IsWindowVisible(box)) return;
+  cursorDuringBox = ::GetCursor();
+  cursorReadDuringBox = true;
+}
 
 // The wait cursor from the choice of a workbook until the window unloads or a
 // message box shows; the message box itself has the normal cursor.
@@ -215,17 +224,22 @@ TEST_F(ToolkitTest, BusyCursorLastsUntilTheMessageBoxOrTheUnload) {
   std::thread user([&] {
     const HWND box = WaitForWindow(DialogTitled(L"telvo"));
     ASSERT_NE(box, nullptr);
-    ::Sleep(200);  // the box's modal loop runs the timer below meanwhile
+    // The box's modal loop runs the timer below (its messages come last, so
+    // a slow machine may take a while).
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!cursorReadDuringBox && std::chrono::steady_clock::now() < end) ::Sleep(20);
     Press(box, IDOK);
   });
   // Read on this thread from inside the message box's modal loop.
-  cursorDuringBox = wait;
+  cursorDuringBox = nullptr;
+  cursorReadDuringBox = false;
   const UINT_PTR timer = ::SetTimer(nullptr, 0, 50, ReadCursorDuringBox);
   ASSERT_TRUE(tk_.MessageBox(u"Fichier absent", kOkOnly, u"telvo").ok());
   user.join();
   ::KillTimer(nullptr, timer);
   EXPECT_FALSE(win_.busy());
-  EXPECT_EQ(cursorDuringBox, arrow);
+  EXPECT_TRUE(cursorReadDuringBox) << "the message box's loop never ran the timer";
+  EXPECT_EQ(cursorDuringBox, arrow) << "wait cursor: " << wait;
   EXPECT_EQ(cursorOver(win_.form3()), arrow);
 
   tk_.ShowBusy();
