@@ -7,13 +7,10 @@ if [ -z "${WINEPREFIX:-}" ]; then
   echo "wine-run: WINEPREFIX is not set; start a session with tests/win32/wine_env.sh first" >&2
   exit 125
 fi
-export WINEDEBUG=${WINEDEBUG:--all}
-export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=;winemenubuilder.exe=d}
-# File names and texts with accents pass between Windows and Unix only in a
-# UTF-8 locale (see wine_env.sh).
-export LC_ALL=C.UTF-8
-# shellcheck source=../tests/win32/wine_loader.sh
-source "$(dirname "$0")/../tests/win32/wine_loader.sh"
+# Wine's settings for the tests (quiet, no installers, a UTF-8 locale) and
+# its loader, as the session has them.
+# shellcheck source=../tests/win32/wine_env.sh
+source "$(dirname "$0")/../tests/win32/wine_env.sh"
 # A failure says how the Wine process ended and when, which tells a failing
 # test (status 1, after its own report) from a program that never started or
 # was ended from outside (another status, often at once and with no output).

@@ -226,8 +226,7 @@ TEST_F(ToolkitTest, BusyCursorLastsUntilTheMessageBoxOrTheUnload) {
     ASSERT_NE(box, nullptr);
     // The box's modal loop runs the timer below (its messages come last, so
     // a slow machine may take a while).
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!cursorReadDuringBox && std::chrono::steady_clock::now() < end) ::Sleep(20);
+    WaitUntil([] { return cursorReadDuringBox.load(); });
     Press(box, IDOK);
   });
   // Read on this thread from inside the message box's modal loop.

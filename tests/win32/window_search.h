@@ -76,14 +76,19 @@ inline void Press(HWND dialog, int id) {
   ::PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(dialog, id)));
 }
 
-// Waits until `hwnd` is gone.
-inline bool WaitUntilGone(HWND hwnd, std::chrono::milliseconds timeout = std::chrono::seconds(20)) {
+// Polls `done` until it is true or `timeout` has passed; says which.
+inline bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(20)) {
   const auto end = std::chrono::steady_clock::now() + timeout;
-  while (::IsWindow(hwnd)) {
+  while (!done()) {
     if (std::chrono::steady_clock::now() >= end) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   return true;
+}
+
+// Waits until `hwnd` is gone.
+inline bool WaitUntilGone(HWND hwnd, std::chrono::milliseconds timeout = std::chrono::seconds(20)) {
+  return WaitUntil([hwnd] { return !::IsWindow(hwnd); }, timeout);
 }
 
 }  // namespace spc::win32::testing

@@ -1,5 +1,5 @@
 # Picks the Wine loader for running Windows programs. Sourced from bash by
-# wine_env.sh and cmake/wine-run.sh.
+# wine_env.sh (and so by cmake/wine-run.sh) and by the tests' configure step.
 #
 # Debian's Wine has two loaders in /usr/lib/wine: wine64 (package wine64)
 # runs 64-bit programs, and a 64-bit prefix with them; wine (wine32:i386)
