@@ -42,6 +42,8 @@ TEST_PACKAGES=(
   imagemagick
   # A network share that stalls, served through FUSE (fusepy, fusermount).
   python3-fusepy fuse3
+  # The Debian package checked as Debian checks packages.
+  lintian
 )
 
 install_packages() {

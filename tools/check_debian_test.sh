@@ -28,64 +28,12 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 suite=${SPC_SUITE:-trixie}
 deb=
 [ $# -ge 1 ] && deb=$(realpath "$1")
-[ "$(id -u)" -eq 0 ] || { echo "needs root (debootstrap, chroot, mounts)" >&2; exit 1; }
-for tool in debootstrap git unshare ip; do
+for tool in git unshare ip; do
   command -v "$tool" >/dev/null || { echo "missing tool: $tool" >&2; exit 1; }
 done
+source "$here/tools/lib/debian_tree.sh"
 
-# The mirror and the security mirror that apt uses on this machine.
-sources=$(cat /etc/apt/sources.list.d/*.sources /etc/apt/sources.list 2>/dev/null || true)
-mirror=$(awk '/^URIs:/ && !/security/ {print $2; exit} /^deb / && !/security/ {print $2; exit}' <<<"$sources")
-security=$(awk '/^URIs:/ && /security/ {print $2; exit} /^deb / && /security/ {print $2; exit}' <<<"$sources")
-mirror=${mirror:-http://deb.debian.org/debian}
-security=${security:-http://deb.debian.org/debian-security}
-
-root=$(mktemp -d /var/tmp/spc-debian-test.XXXXXX)
-chmod 755 "$root" # apt downloads as its own user
-mounts=()
-cleanup() {
-  local i p
-  # Whatever the tests left running in the tree (an office, a Wine server,
-  # an X server): only processes whose root is this tree.
-  for p in /proc/[0-9]*; do
-    [ "$(readlink "$p/root" 2>/dev/null)" = "$root" ] && kill -9 "${p#/proc/}" 2>/dev/null
-  done
-  sleep 1
-  for ((i = ${#mounts[@]} - 1; i >= 0; i--)); do umount -l "${mounts[i]}" 2>/dev/null || true; done
-  if [ -n "${SPC_KEEP_TREE:-}" ]; then
-    echo "tree kept in $root"
-  else
-    rm -rf --one-file-system "$root" "$root.debootstrap.log"
-  fi
-}
-trap cleanup EXIT
-in_tree() {
-  chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 \
-    DEBIAN_FRONTEND=noninteractive "$@"
-}
-
-echo "== debootstrap $suite from $mirror into $root"
-start=$SECONDS
-debootstrap --variant=minbase "$suite" "$root" "$mirror" >"$root.debootstrap.log" 2>&1 ||
-  { tail -n 30 "$root.debootstrap.log" >&2; exit 1; }
-rm -f "$root.debootstrap.log"
-cat >"$root/etc/apt/sources.list" <<EOF
-deb $mirror $suite main
-deb $mirror $suite-updates main
-deb $security $suite-security main
-EOF
-cp /etc/resolv.conf "$root/etc/resolv.conf"
-mount -t proc proc "$root/proc"
-mounts+=("$root/proc")
-mount -t sysfs sysfs "$root/sys"
-mounts+=("$root/sys")
-for m in dev dev/pts; do
-  mount --bind "/$m" "$root/$m"
-  mounts+=("$root/$m")
-done
-mount -t tmpfs -o mode=1777 tmpfs "$root/dev/shm"
-mounts+=("$root/dev/shm")
-echo "   done in $((SECONDS - start)) s"
+debian_tree_make "$suite" spc-debian-test
 
 echo "== the test command's packages (scripts/packages.sh)"
 start=$SECONDS

@@ -48,6 +48,7 @@ lib="$(dirname "${BASH_SOURCE[0]}")/../../tests/lib"
 source "$lib/checks.sh"
 source "$lib/x_server.sh"
 source "$lib/offices.sh"
+source "$(dirname "$0")/../lib/stats.sh"
 end_offices() { end_offices_of "$home"; }
 cleanup() {
   end_offices
@@ -178,20 +179,16 @@ for plugin in $plugins; do
   end_offices
 done
 
-median() {
-  grep -v timeout "$1" | sort -n | awk '{ v[NR] = $1 } END { if (NR == 0) print "n/a"; else if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
-}
 echo "load average before: $load_before; after: $(cut -d' ' -f1-3 /proc/loadavg); think time ${think_ms} ms"
-ratio() { awk -v l="$1" -v o="$2" 'BEGIN { if (o > 0) printf "%.2f", l / o; else print "n/a" }'; }
 printf '%-13s %15s %15s %15s %8s %8s\n' "medians" "CryptoAPI (ms)" "97/2000 (ms)" "peer (ms)" "ratio" "ratio"
 for plugin in $plugins; do
   for mode in $modes; do
     series="${plugin}_${mode}"
-    l=$(median "$work/${series}_launcher")
-    r=$(median "$work/${series}_launcher_rc4")
-    o=$(median "$work/${series}_peer")
+    l=$(median 1 "$work/${series}_launcher")
+    r=$(median 1 "$work/${series}_launcher_rc4")
+    o=$(median 1 "$work/${series}_peer")
     printf '%-13s %15s %15s %15s %8s %8s\n' "$plugin $mode" "$l" "$r" "$o" "$(ratio "$l" "$o")" "$(ratio "$r" "$o")"
   done
-  echo "$plugin: cold / warm (CryptoAPI): $(ratio "$(median "$work/${plugin}_cold_launcher")" "$(median "$work/${plugin}_warm_launcher")");" \
-    "peer's window alone, medians: cold $(median "$work/${plugin}_cold_peer_window"), warm $(median "$work/${plugin}_warm_peer_window")"
+  echo "$plugin: cold / warm (CryptoAPI): $(ratio "$(median 1 "$work/${plugin}_cold_launcher")" "$(median 1 "$work/${plugin}_warm_launcher")");" \
+    "peer's window alone, medians: cold $(median 1 "$work/${plugin}_cold_peer_window"), warm $(median 1 "$work/${plugin}_warm_peer_window")"
 done

@@ -21,6 +21,7 @@ title='Maîtrise du procédé : cartes S.P.C. ...'
 work=$(mktemp -d)
 source "$here/../../tests/lib/checks.sh"
 source "$here/../../tests/lib/x_server.sh"
+source "$here/../lib/stats.sh"
 xvfb_pid=
 cleanup() {
   [ -n "$xvfb_pid" ] && stop_x_server
@@ -57,16 +58,13 @@ for round in $(seq "$rounds"); do
   echo "round $round/$rounds done" >&2
 done
 
-median() {  # median of column $1 of file $2
-  sort -n -k"$1","$1" "$2" | awk -v c="$1" '{ v[NR] = $c } END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
-}
 echo "load average before: $load_before; after: $(cut -d' ' -f1-3 /proc/loadavg)"
 printf '%-22s %12s %16s %16s\n' "medians of $rounds rounds" "mapped (ms)" "processor (ms)" "peak RSS (kB)"
 for name in launcher zenity bare; do
   printf '%-22s %12s %16s %16s\n' "$name" "$(median 1 "$work/$name")" "$(median 3 "$work/$name")" "$(median 2 "$work/$name")"
 done
-ratio() {  # ratio COLUMN A B
-  awk -v a="$(median "$1" "$work/$2")" -v b="$(median "$1" "$work/$3")" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'
-}
-echo "launcher / zenity: mapped $(ratio 1 launcher zenity), processor $(ratio 3 launcher zenity), memory $(ratio 2 launcher zenity)"
-echo "launcher / bare Xlib: mapped $(ratio 1 launcher bare), memory $(ratio 2 launcher bare)"
+# The ratio of two programs' medians of a column: ratio_of COLUMN A B.
+ratio_of() { ratio "$(median "$1" "$work/$2")" "$(median "$1" "$work/$3")"; }
+echo "launcher / zenity: mapped $(ratio_of 1 launcher zenity), processor $(ratio_of 3 launcher zenity)," \
+  "memory $(ratio_of 2 launcher zenity)"
+echo "launcher / bare Xlib: mapped $(ratio_of 1 launcher bare), memory $(ratio_of 2 launcher bare)"

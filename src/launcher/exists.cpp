@@ -7,7 +7,7 @@
 namespace spc {
 
 VariantBool Form3::Exists(std::u16string filename) {
-  Toolkit& tk = platform_.toolkit;
+  Toolkit& tk = services_.toolkit;
   VariantBool result = kVariantFalse;
 
   // Leaves at its first error; the result turns true only as the very last

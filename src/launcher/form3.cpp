@@ -49,13 +49,13 @@ double HalfLessHalf(double screen, double size) { return screen * 5 / 10 - size 
 }  // namespace
 
 Status Form3::CentreLabel1() {
-  return Place(platform_.toolkit, ControlId::kLabel1, Dimension::kLeft, Read<ControlId::kForm3, Dimension::kWidth>,
+  return Place(services_.toolkit, ControlId::kLabel1, Dimension::kLeft, Read<ControlId::kForm3, Dimension::kWidth>,
                Read<ControlId::kLabel1, Dimension::kWidth>, HalfDifference);
 }
 
 void Form3::Load() {
-  Toolkit& tk = platform_.toolkit;
-  OpenDialog& dialog = platform_.commonDialog1;
+  Toolkit& tk = services_.toolkit;
+  OpenDialog& dialog = services_.commonDialog1;
   using enum ControlId;
   using enum Dimension;
 

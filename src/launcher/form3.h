@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "launcher/platform.h"
+#include "launcher/services.h"
 
 namespace spc {
 
@@ -34,7 +34,7 @@ enum class Outcome : int {
 
 class Form3 {
  public:
-  explicit Form3(Platform& platform) : platform_(platform) {}
+  explicit Form3(Services& services) : services_(services) {}
 
   // The Load event: raised once by the run time while the window is being
   // loaded. It lays out and shows the window, asks for the workbook and hands
@@ -55,7 +55,7 @@ class Form3 {
   Status CentreLabel1();
   Status ShowMessage(std::u16string_view prompt);
 
-  Platform& platform_;
+  Services& services_;
   // The spreadsheet instance started by LaunchWorkbook. Kept for the life of
   // the window: the launcher never closes the workbook or quits the
   // application.

@@ -20,13 +20,13 @@ OpenOptions OpenOptionsWithPassword() {
 }  // namespace
 
 Status Form3::ShowMessage(std::u16string_view prompt) {
-  return platform_.toolkit.MessageBox(std::u16string(prompt), kOkOnly, std::u16string(text::kMessageTitle)).status();
+  return services_.toolkit.MessageBox(std::u16string(prompt), kOkOnly, std::u16string(text::kMessageTitle)).status();
 }
 
 void Form3::LaunchWorkbook() {
-  Toolkit& tk = platform_.toolkit;
-  SpreadsheetAutomation& spreadsheet = platform_.spreadsheet;
-  auto global = [&] { return platform_.spreadsheetGlobal.Get([&] { return spreadsheet.CreateGlobal(); }); };
+  Toolkit& tk = services_.toolkit;
+  SpreadsheetAutomation& spreadsheet = services_.spreadsheet;
+  auto global = [&] { return services_.spreadsheetGlobal.Get([&] { return spreadsheet.CreateGlobal(); }); };
 
   // Switch the spreadsheet application's alerts off through its global object.
   Statement([&]() -> Status {

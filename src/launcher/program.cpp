@@ -12,7 +12,7 @@ int RunProgram(const ProgramParts& parts) {
   WindowModel window(parts.window, parts.system);
   CommonDialog commonDialog1(parts.openDialog, window);
   SharedObject<SpreadsheetGlobal> spreadsheetGlobal;
-  Platform platform{window, commonDialog1, parts.spreadsheet, spreadsheetGlobal};
+  Services services{window, commonDialog1, parts.spreadsheet, spreadsheetGlobal};
 
   // The window exists, hidden, before Load runs; when it cannot be made,
   // Load's statements fail one by one and the run ends.
@@ -20,7 +20,7 @@ int RunProgram(const ProgramParts& parts) {
 
   int exitCode = 0;
   {
-    Form3 form(platform);
+    Form3 form(services);
     form.Load();
     exitCode = static_cast<int>(form.outcome());
     // The window instance, and with it the spreadsheet instance's

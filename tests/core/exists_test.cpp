@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/recording_platform.h"
+#include "temp_folder.h"
 #ifdef _WIN32
 #include "platform/win32/dir_search.h"
 #include "platform/win32/windows_api.h"
@@ -30,14 +31,7 @@ namespace native = posix;
 class ExistsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-#ifdef _WIN32
-    folder_ = fs::temp_directory_path() / ("exists-" + std::to_string(::GetCurrentProcessId()));
-    ASSERT_TRUE(fs::create_directory(folder_));
-#else
-    std::string pattern = (fs::temp_directory_path() / "exists-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
-#endif
+    ASSERT_FALSE(folder_.empty()) << "no temporary folder";
     Touch("classeur.xls");
     Touch("Cartes S.P.C. été.xls");
     Touch("lecture seule.xls");
@@ -52,10 +46,6 @@ class ExistsTest : public ::testing::Test {
     fs::create_directory(folder_ / "dossier.xls");
     p_.system.directorySearch = native::DirectorySearch;
   }
-  void TearDown() override {
-    fs::permissions(folder_ / "lecture seule.xls", fs::perms::owner_all);
-    fs::remove_all(folder_);
-  }
 #ifdef _WIN32
   // The names are UTF-8; Windows paths are UTF-16.
   std::wstring Native(const std::string& name) const { return (folder_ / fs::path(FromUtf8(name))).wstring(); }
@@ -66,7 +56,8 @@ class ExistsTest : public ::testing::Test {
   std::u16string Path(const std::string& name) const { return FromUtf8((folder_ / name).string()); }
 #endif
 
-  fs::path folder_;
+  const TempFolder temp_{"exists"};
+  const fs::path& folder_ = temp_.path();
   RecordingPlatform p_;
 };
 
@@ -127,11 +118,10 @@ TEST_F(ExistsTest, AnyFailingCallYieldsFalse) {
 
 #ifndef _WIN32
 TEST(DirectorySearch, ReturnsTheNameOfTheFirstMatchInNameOrder) {
-  const fs::path folder = fs::temp_directory_path() / "dir-search-order";
-  fs::create_directories(folder);
+  const TempFolder temp("dir-search-order");
+  const fs::path& folder = temp.path();
   for (const char* name : {"b.xls", "a.xls", "c.txt"}) std::ofstream(folder / name) << "x";
   const Expected<std::u16string> found = posix::DirectorySearch(FromUtf8((folder / "*.xls").string()), 0);
-  fs::remove_all(folder);
   ASSERT_TRUE(found.ok());
   EXPECT_EQ(*found, u"a.xls");
 }
@@ -139,9 +129,9 @@ TEST(DirectorySearch, ReturnsTheNameOfTheFirstMatchInNameOrder) {
 // Each path is asked once naming a file (the entry is looked at) and once
 // with a wildcard (its folder is listed).
 TEST(DirectorySearch, AbsenceIsNoMatchAndARefusalCarriesTheSystemsError) {
-  std::string pattern = (fs::temp_directory_path() / "dir-search-refused-XXXXXX").string();
-  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-  const fs::path folder = pattern;
+  const TempFolder temp("dir-search-refused");
+  const fs::path& folder = temp.path();
+  ASSERT_FALSE(folder.empty()) << "no temporary folder";
   std::ofstream(folder / "classeur.xls") << "x";
   fs::create_directory(folder / "fermé");
   fs::permissions(folder / "fermé", fs::perms::none);
@@ -177,8 +167,6 @@ TEST(DirectorySearch, AbsenceIsNoMatchAndARefusalCarriesTheSystemsError) {
       EXPECT_EQ(*found, u"") << c.path.substr(0, 80);
     }
   }
-  fs::permissions(folder / "fermé", fs::perms::owner_all);
-  fs::remove_all(folder);
 }
 #endif
 

@@ -247,7 +247,7 @@ TEST(Launch, TheCaptionIsReadAgainForTheOpen) {
   };
   Launch run;
   ChangingCaption toolkit{run.recorder, run.model, run.window};
-  Platform platform{toolkit, run.dialog, run.spreadsheet, run.global};
+  Services platform{toolkit, run.dialog, run.spreadsheet, run.global};
   Form3 form(platform);
   form.Load();
   EXPECT_EQ(toolkit.reads, 2);

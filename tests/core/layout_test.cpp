@@ -138,7 +138,7 @@ TEST(Layout, CornerPicturesArePlacedByPicture2sSizeAlone) {
       return v;
     }
   } toolkit{p.recorder, p.model, p.window};
-  Platform platform{toolkit, p.dialog, p.spreadsheet, p.global};
+  Services platform{toolkit, p.dialog, p.spreadsheet, p.global};
   Form3 form(platform);
   form.Load();
   EXPECT_EQ(toolkit.Value(kPicture3, kLeft), 15360.0f * 9 / 10 - 3150);

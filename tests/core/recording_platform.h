@@ -15,7 +15,7 @@
 
 #include "launcher/form3.h"
 #include "launcher/open_dialog.h"
-#include "launcher/platform.h"
+#include "launcher/services.h"
 #include "launcher/window_model.h"
 #include "platform/native_open_dialog.h"
 #include "platform/native_system.h"
@@ -209,7 +209,7 @@ struct RecordingPlatform {
   RecordingOpenDialog dialog{recorder, openDialog, model};
   RecordingSpreadsheet spreadsheet{recorder};
   SharedObject<SpreadsheetGlobal> global;
-  Platform platform{toolkit, dialog, spreadsheet, global};
+  Services platform{toolkit, dialog, spreadsheet, global};
   Form3 form{platform};
 
   // Whether the window was visible when the dialog was shown over it.

@@ -17,6 +17,13 @@ wait_for() {
   done
 }
 
+# The password the launcher opens its workbooks with, as the C++ tests have it
+# (tests/workbook_password.h).
+workbook_password() {
+  sed -n 's/^inline constexpr char kPassword\[\] = "\(.*\)";$/\1/p' \
+    "$(dirname "${BASH_SOURCE[0]}")/../workbook_password.h"
+}
+
 # Stops the test unless every tool named is on the PATH.
 require_tools() {
   local tool

@@ -1,7 +1,7 @@
 # Driving the built launcher on an X server as a user does: its Open dialog
 # typed into with XTEST (xdotool), its message box answered, its end waited
-# for. Sourced after checks.sh, with $launcher set; `launch` sets
-# $launcher_pid and `wait_exit` sets $status.
+# for. Sourced after checks.sh, with $launcher set; `launch` (or
+# `start_launcher`) sets $launcher_pid and `wait_exit` sets $status.
 
 title='Maîtrise du procédé : cartes S.P.C. ...'
 
@@ -48,18 +48,22 @@ window_name() { x_query xdotool getwindowname "$1" | sed -e 's/\x1b%G//g' -e 's/
 no_window() { ! visible "$1" >/dev/null; }
 launcher_ended() { ! kill -0 "$launcher_pid" 2>/dev/null; }
 
-# Starts the launcher (extra environment in "$@") and chooses $path in its
-# dialog, typing it again if the dialog did not take it.
-launch() {
-  local path=$1 dialog attempt
-  shift
+# Starts the launcher (extra environment in "$@"); its Open dialog is up when
+# this returns 0. Runs while_dialog_up then, when the test defines it.
+start_launcher() {
   env "$@" "$launcher" &
   launcher_pid=$!
   wait_for 600 visible "^$title\$" || { fail "the Open dialog did not appear"; return 1; }
-  dialog=$(visible "^$title\$" | head -n 1)
-  # What a test checks while the dialog is up, when it defines it.
   ! declare -F while_dialog_up >/dev/null || while_dialog_up
-  for attempt in 1 2 3; do
+}
+
+# Chooses $1 in the Open dialog that is up, as a user does: the path typed
+# into it, then Return. Up to $2 attempts (3 by default): the path is typed
+# again over what the dialog holds when it did not close.
+choose_in_dialog() {
+  local path=$1 attempts=${2:-3} dialog attempt
+  dialog=$(visible "^$title\$" | head -n 1)
+  for attempt in $(seq "$attempts"); do
     xdotool windowfocus --sync "$dialog" 2>/dev/null
     [ "$attempt" -eq 1 ] || xdotool key ctrl+a BackSpace
     xdotool type --delay 30 "$path"
@@ -68,6 +72,14 @@ launch() {
   done
   fail "the Open dialog did not take $path"
   return 1
+}
+
+# Starts the launcher (extra environment in "$@") and chooses $path in its
+# dialog, typing it again if the dialog did not take it.
+launch() {
+  local path=$1
+  shift
+  start_launcher "$@" && choose_in_dialog "$path"
 }
 
 # Waits (bounded, $1 tenths of a second) for the launcher to end; its exit

@@ -38,7 +38,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/../lib/checks.sh"
 require_tools Xvfb xdotool soffice
 require_fixtures "$fixtures" protected protected-rc4 other-password other-password-rc4 corrupt commandbar
 
-password='pelisvarko!?dimaqu_wfz'
+password=$(workbook_password)
 work=$(mktemp -d)
 home="$work/home"
 log="$work/macros.log"

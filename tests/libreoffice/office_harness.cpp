@@ -39,6 +39,8 @@
 #include <thread>
 
 #include "platform/libreoffice/office_process.h"
+#include "platform/posix/dir_search.h"
+#include "support/utf.h"
 
 namespace spc::libreoffice::testing {
 
@@ -125,16 +127,6 @@ XServer::~XServer() {
     ::kill(pid_, SIGTERM);
     ::waitpid(pid_, nullptr, 0);
   }
-}
-
-TempDir::TempDir() {
-  std::string pattern = (fs::temp_directory_path() / "spc-lo-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-}
-
-TempDir::~TempDir() {
-  std::error_code ignored;
-  if (!path_.empty()) fs::remove_all(path_, ignored);
 }
 
 pid_t StartOfficeWithLog(const std::vector<std::string>& arguments, const fs::path& log) {
@@ -463,5 +455,45 @@ std::vector<std::string> OfficeProbe::VisibleDialogs() {
   }
   return dialogs;
 }
+
+LauncherRun::LauncherRun(const fs::path& choice, SpreadsheetAutomation& automation)
+    : office_services{toolkit, dialog, automation, global}, office_form{office_services} {
+  openDialog.choice = FromUtf8(choice.string());
+  system.directorySearch = [](const std::u16string& path, std::int32_t attributes) {
+    return posix::DirectorySearch(path, attributes);
+  };
+}
+
+Outcome LauncherRun::Run() {
+  office_form.Load();
+  return office_form.outcome();
+}
+
+void SetEnv(const char* name, const std::string& value) { ::setenv(name, value.c_str(), 1); }
+
+OwnHome::OwnHome() : home(dir.path() / "home"), saved(std::getenv("HOME") ? std::getenv("HOME") : "") {
+  fs::create_directories(home);
+  CleanUpAfterExit(home, dir.path());
+  SetEnv("HOME", home.string());
+}
+
+OwnHome::~OwnHome() {
+  KillProcessesWithHome(home);
+  SetEnv("HOME", saved);
+}
+
+std::string OwnHome::Script(const char* name, const std::string& body) const {
+  const fs::path file = dir.path() / name;
+  std::ofstream(file) << "#!/bin/sh\n" << body << "\n";
+  fs::permissions(file, fs::perms::owner_all);
+  return file.string();
+}
+
+OwnDesktop::OwnDesktop() : saved_display(std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "") {
+  SetEnv("DISPLAY", x.display());
+  SetEnv("SPC_MACRO_LOG", log.string());
+}
+
+OwnDesktop::~OwnDesktop() { SetEnv("DISPLAY", saved_display); }
 
 }  // namespace spc::libreoffice::testing

@@ -15,8 +15,11 @@
 #include <thread>
 #include <vector>
 
+#include "core/recording_platform.h"
+#include "launcher/form3.h"
 #include "platform/libreoffice/libreoffice_automation.h"
 #include "platform/libreoffice/office_session.h"
+#include "temp_folder.h"
 
 namespace spc::libreoffice::testing {
 
@@ -33,19 +36,6 @@ class XServer {
  private:
   pid_t pid_ = -1;
   std::string display_;
-};
-
-// A temporary folder, removed when destroyed.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
 };
 
 // Starts soffice with `arguments` in a session of its own, its output going
@@ -139,5 +129,58 @@ class OfficeProbe {
 ::testing::AssertionResult IsOpen(OfficeProbe& probe, const std::filesystem::path& path,
                                   css::uno::Reference<css::frame::XModel>* document = nullptr);
 ::testing::AssertionResult IsNotOpen(OfficeProbe& probe, const std::filesystem::path& path);
+
+// The messages the launcher shows, as the recording toolkit records them.
+inline constexpr char kNotOpenedMessage[] = "MessageBox Désolé , le classeur n'a pas pu être ouvert . | 0 | telvo";
+inline constexpr char kNotStartedMessage[] = "MessageBox Désolé , le tableur n'a pas pu être démarré . | 0 | telvo";
+// How long a probe asks again for a connection to an office that should be
+// there: on a busy machine an office may not answer a new one at once.
+inline constexpr std::chrono::seconds kProbePatience{30};
+
+// One run of the launcher, from the dialog on, with `choice` picked: Form3 on
+// the recording toolkit and Open dialog, with the real directory search and
+// the spreadsheet automation given.
+struct LauncherRun : spc::testing::RecordingPlatform {
+  LauncherRun(const std::filesystem::path& choice, SpreadsheetAutomation& automation);
+  Outcome Run();
+  bool Shown(const std::string& message) const { return recorder.Called(message); }
+
+  Services office_services;
+  Form3 office_form;
+};
+
+void SetEnv(const char* name, const std::string& value);
+
+// A folder for a test of its own, whose offices (found by their HOME) are
+// ended and whose folder is removed however the test ends, with HOME
+// pointing into it meanwhile.
+struct OwnHome {
+  OwnHome();
+  ~OwnHome();
+  OwnHome(const OwnHome&) = delete;
+  OwnHome& operator=(const OwnHome&) = delete;
+  // An executable shell script in the folder.
+  std::string Script(const char* name, const std::string& body) const;
+
+  TempFolder dir{"spc-lo"};
+  std::filesystem::path home;
+  std::string saved;
+};
+
+// An X server and a home of a test's own, with DISPLAY and the macros' log
+// pointing at them while it lives. The X server comes first: it is no
+// process of the test's home, and it outlives the offices that the home's
+// clean-up ends.
+struct OwnDesktop {
+  OwnDesktop();
+  ~OwnDesktop();
+  OwnDesktop(const OwnDesktop&) = delete;
+  OwnDesktop& operator=(const OwnDesktop&) = delete;
+
+  XServer x;
+  OwnHome own;
+  std::filesystem::path log = own.dir.path() / "macros.log";
+  std::string saved_display;
+};
 
 }  // namespace spc::libreoffice::testing

@@ -129,21 +129,9 @@ check_question() {
   wait_for 50 bash -c "[ \"\$(xdotool getwindowfocus 2>/dev/null)\" = $asked ]"
   check "$what: the question has the keyboard" "$asked" "$(x_query xdotool getwindowfocus)"
 }
-# Starts the launcher; its dialog is up when this returns 0.
-start_launcher() {
-  env "$@" "$launcher" &
-  launcher_pid=$!
-  wait_for 600 visible "^$title\$" || { fail "the Open dialog did not appear"; return 1; }
-}
-# Chooses $1 in the dialog that is up, as a user does.
-choose() {
-  local dialog
-  dialog=$(visible "^$title\$" | head -n 1)
-  xdotool windowfocus --sync "$dialog" 2>/dev/null
-  xdotool type --delay 30 "$1"
-  xdotool key Return
-  wait_for 100 no_window "^$title\$" || fail "the Open dialog did not take $1"
-}
+# Chooses $1 in the dialog that is up, as a user does, once: keys that went
+# elsewhere are a failure, not typed again.
+choose() { choose_in_dialog "$1" 1; }
 answer() {  # answer WINDOW yes|no: No is the question's default button
   xdotool windowfocus --sync "$1" 2>/dev/null
   [ "$2" = no ] || { xdotool key Tab; sleep 0.3; }

@@ -17,6 +17,7 @@
 
 #include "platform/win32/windows_api.h"
 #include "support/utf.h"
+#include "workbook_password.h"
 
 namespace spc::win32 {
 namespace {
@@ -184,7 +185,7 @@ TEST_F(ComSpreadsheetTest, OpenTakesABstrNameAndFourteenVariantsAndReleasesTheWo
   ASSERT_TRUE(collection.ok() && *collection);
   OpenOptions options;
   options.fill(Variant::Omitted());
-  options[kOpenPassword] = Variant::String(u"pelisvarko!?dimaqu_wfz");
+  options[kOpenPassword] = Variant::String(test_workbook::kPassword16);
   const std::u16string path = u"C:\\Cartes S.P.C.\\été.xls";
   {
     Expected<std::unique_ptr<Workbook>> opened = (*collection)->Open(path, options, kLocaleEnglishUS);
@@ -195,8 +196,8 @@ TEST_F(ComSpreadsheetTest, OpenTakesABstrNameAndFourteenVariantsAndReleasesTheWo
   EXPECT_EQ(calls, (std::vector<std::string>{
                        "application.52",
                        "workbooks.19 C:\\Cartes S.P.C.\\été.xls (24)" + omitted + omitted + omitted +
-                           " 8:pelisvarko!?dimaqu_wfz" + omitted + omitted + omitted + omitted + omitted + omitted +
-                           omitted + omitted + omitted + omitted + " lcid=1033",
+                           " 8:" + std::string(test_workbook::kPassword) + omitted + omitted + omitted + omitted +
+                           omitted + omitted + omitted + omitted + omitted + omitted + " lcid=1033",
                    }));
   collection = Status(code::kFail);
   app.reset();

@@ -1,5 +1,5 @@
-// The directory search and the text comparison on a real folder, with the
-// file attributes that decide what the search matches.
+// The directory search on a real folder, with the file attributes that
+// decide what the search matches.
 #include "platform/win32/dir_search.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +12,7 @@
 
 #include "platform/win32/windows_api.h"
 #include "support/utf.h"
+#include "temp_folder.h"
 
 namespace spc::win32 {
 namespace {
@@ -24,9 +25,7 @@ std::string U8(std::wstring_view text) { return U8(std::u16string(text.begin(), 
 class DirSearchTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder_ = fs::temp_directory_path() / (L"dir-search-" + std::to_wstring(::GetCurrentProcessId()));
-    fs::remove_all(folder_);
-    ASSERT_TRUE(fs::create_directory(folder_));
+    ASSERT_FALSE(folder_.empty()) << "no temporary folder";
     Make(L"normal.xls", FILE_ATTRIBUTE_NORMAL);
     Make(L"archive.xls", FILE_ATTRIBUTE_ARCHIVE);
     Make(L"readonly.xls", FILE_ATTRIBUTE_READONLY);
@@ -41,19 +40,14 @@ class DirSearchTest : public ::testing::Test {
     Make(L"only-hidden\\a.xls", FILE_ATTRIBUTE_HIDDEN);
     Make(L"only-hidden\\b.xls", FILE_ATTRIBUTE_SYSTEM);
   }
-  void TearDown() override {
-    for (const auto& e : fs::recursive_directory_iterator(folder_)) {
-      ::SetFileAttributesW(e.path().c_str(), FILE_ATTRIBUTE_NORMAL);
-    }
-    fs::remove_all(folder_);
-  }
   void Make(const std::wstring& name, DWORD attributes) {
     std::ofstream(folder_ / name) << "x";
     ASSERT_TRUE(::SetFileAttributesW((folder_ / name).c_str(), attributes)) << U8(name);
   }
   std::u16string Path(const std::wstring& name) const { return (folder_ / name).u16string(); }
 
-  fs::path folder_;
+  const TempFolder temp_{"dir-search"};
+  const fs::path& folder_ = temp_.path();
 };
 
 TEST_F(DirSearchTest, MaskZeroMatchesNormalReadOnlyAndArchiveFilesOnly) {
@@ -107,27 +101,6 @@ TEST_F(DirSearchTest, NamesNoFileCanHaveNeverMatch) {
   for (const std::u16string& name : {Path(L"a|b.xls"), Path(L"a\"b.xls"), Path(L"normal.xls:x:y:z")}) {
     const Expected<std::u16string> found = DirectorySearch(name, 0);
     EXPECT_TRUE(!found.ok() || found->empty()) << U8(name) << " gave " << U8(*found);
-  }
-}
-
-TEST(TextCompare, IgnoresCaseAndOrdersTheEmptyTextFirst) {
-  struct Case {
-    std::u16string left, right;
-    std::int32_t expected;
-  };
-  for (const Case& c : std::vector<Case>{
-           {u"", u"", 0},
-           {u"a", u"", 1},
-           {u"", u"a", -1},
-           {u"C:\\Classeur.XLS", u"c:\\classeur.xls", 0},
-           {u"ÉTÉ", u"été", 0},
-           {u"abc", u"abd", -1},
-           {u"b", u"A", 1},
-           {u" ", u"", 1},
-       }) {
-    const Expected<std::int32_t> result = TextCompare(c.left, c.right);
-    ASSERT_TRUE(result.ok());
-    EXPECT_EQ(*result, c.expected) << U8(c.left) << " / " << U8(c.right);
   }
 }
 

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "launcher/form3.h"
+#include "temp_folder.h"
 #include "window_search.h"
 
 namespace spc::win32 {
@@ -38,15 +39,13 @@ HWND FileNameBox(HWND dialog) {
 class OpenDialogTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder_ = fs::temp_directory_path() / (L"open-dialog-" + std::to_wstring(::GetCurrentProcessId()));
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
+    ASSERT_FALSE(folder_.empty()) << "no temporary folder";
     std::ofstream(folder_ / L"Cartes été.xls") << "x";
   }
   void TearDown() override {
-    // The dialog makes the folder it was in the current one.
+    // The dialog makes the folder it was in the current one: out of it, so
+    // that it can be removed.
     ::SetCurrentDirectoryW(fs::temp_directory_path().c_str());
-    fs::remove_all(folder_);
   }
 
   // Shows the dialog with the launcher's settings while `user` plays the
@@ -77,7 +76,8 @@ class OpenDialogTest : public ::testing::Test {
     return shown;
   }
 
-  fs::path folder_;
+  const TempFolder temp_{"open-dialog"};
+  const fs::path& folder_ = temp_.path();
   OpenDialogSettings settings_{u"", std::u16string(text::kDialogTitle), std::u16string(text::kFilter),
                                text::kDialogFlags};
   Win32OpenDialog dialog_{nullptr};

@@ -5,6 +5,8 @@
 #   wine_session_start    Xvfb on a free display, a detached wineserver for
 #                         $WINEPREFIX and Wine's services; exports DISPLAY
 #   wine_session_stop     ends both (wineserver -k, then Xvfb by its pid)
+#   wine_session_end      the same, and removes the wineserver's socket
+#                         folder, which Wine leaves behind
 #
 # The template prefix is made with `wineboot -i` (several seconds) and has
 # Managed=N under HKCU\Software\Wine\X11 Driver: without a window manager Wine
@@ -156,4 +158,15 @@ wine_session_stop() {
     kill -9 "$WINE_SESSION_XVFB_PID" 2>/dev/null || true
     unset WINE_SESSION_XVFB_PID
   fi
+}
+
+# wine_session_end: wine_session_stop, then removes the wineserver's socket
+# folder of the session's prefix ($WINEPREFIX when no session runs), which
+# Wine leaves behind. It is named after the prefix's device and inode, so it
+# is found before the prefix goes.
+wine_session_end() {
+  local prefix=${WINE_SESSION_PREFIX:-${WINEPREFIX:-}} server=
+  [ -n "$prefix" ] && [ -d "$prefix" ] && server=$(printf 'server-%x-%x' $(stat -c '%d %i' "$prefix"))
+  wine_session_stop
+  [ -z "$server" ] || rm -rf /tmp/wine-*/"$server" "/tmp/.wine-$(id -u)/$server"
 }

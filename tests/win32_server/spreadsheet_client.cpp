@@ -14,6 +14,8 @@
 
 #include <cstdio>
 
+#include "workbook_password.h"
+
 namespace {
 
 constexpr CLSID kClsidGlobal = {0x00020812, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
@@ -82,7 +84,7 @@ int wmain(int argc, wchar_t** argv) {
       VARIANT password;
       VariantInit(&password);
       V_VT(&password) = VT_BSTR;
-      V_BSTR(&password) = SysAllocString(L"pelisvarko!?dimaqu_wfz");
+      V_BSTR(&password) = SysAllocString(spc::test_workbook::kPasswordWide);
       // Distinct values at the ends, so a shifted or swapped parameter shows.
       VARIANT first;
       VariantInit(&first);

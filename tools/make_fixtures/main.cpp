@@ -60,6 +60,7 @@
 
 #include "biff.h"
 #include "compound_file.h"
+#include "workbook_password.h"
 
 extern char** environ;
 
@@ -68,7 +69,7 @@ using namespace fixtures;
 
 namespace {
 
-constexpr std::u16string_view kWorkbookPassword = u"pelisvarko!?dimaqu_wfz";
+constexpr std::u16string_view kWorkbookPassword = spc::test_workbook::kPassword16;
 constexpr std::u16string_view kOtherPassword = u"Tzorbaniq#7plewvu-kaxo";
 static_assert(kWorkbookPassword.size() == 22 && kOtherPassword.size() == 22);
 

@@ -27,7 +27,6 @@
 
 #include "platform/libreoffice/file_url.h"
 #include "platform/libreoffice/load_arguments.h"
-#include "platform/libreoffice/office_pipe.h"
 #include "platform/libreoffice/office_run.h"
 #include "platform/libreoffice/office_session.h"
 #include "platform/libreoffice/run_procedure.h"
@@ -286,14 +285,6 @@ class LoAutomation : public OfficeAutomation {
 };
 
 }  // namespace
-
-Options DefaultOptions() {
-  Options options;
-  options.pipeName = DefaultPipeName();
-  return options;
-}
-
-std::unique_ptr<OfficeAutomation> MakeAutomation() { return MakeAutomation(DefaultOptions()); }
 
 std::unique_ptr<OfficeAutomation> MakeAutomation(const Options& options) {
   return std::make_unique<LoAutomation>(options);

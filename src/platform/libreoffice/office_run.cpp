@@ -80,7 +80,8 @@ Expected<std::shared_ptr<OfficeSession>> OfficeRun::Connect() {
     if (session_->abandoned() != OfficeSession::Abandoned::kNo) gaveUp_ = true;
   }
   if (gaveUp_) return Status(code::kClassNotRegistered);
-  if (Expected<std::shared_ptr<OfficeSession>> session = Reach(); session || gaveUp_ || !started_) return session;
+  if (Expected<std::shared_ptr<OfficeSession>> session = ConnectOrStartOffice(); session || gaveUp_ || !started_)
+    return session;
   return WaitForStartedOffice();
 }
 
@@ -89,15 +90,15 @@ void OfficeRun::Prepare() {
   if (gaveUp_ || session_) return;
   if (!started_) {
     // Reached or started as Connect would; a connection made is kept for it.
-    (void)Reach();
+    (void)ConnectOrStartOffice();
     return;
   }
-  const Look look = LookAtStartedOffice();
+  const Look look = PollStartedOffice();
   // The office this run started came up while the user still chooses.
   if (look.session && startedIsOffice_) WarmUp(*look.session);
 }
 
-Expected<std::shared_ptr<OfficeSession>> OfficeRun::Reach() {
+Expected<std::shared_ptr<OfficeSession>> OfficeRun::ConnectOrStartOffice() {
   if (EndRequested()) {
     // The launcher is ending: no office is reached or started any more.
     GiveUp();
@@ -112,7 +113,7 @@ Expected<std::shared_ptr<OfficeSession>> OfficeRun::Reach() {
     if (CheckPipe(pipe_) == PipeState::kForeign) pipe_ = UnpredictablePipeName();
   }
 
-  if (Expected<std::shared_ptr<OfficeSession>> session = AttachNow()) return session;
+  if (Expected<std::shared_ptr<OfficeSession>> session = WaitForPipeConnection()) return session;
   if (started_) return Status(code::kClassNotRegistered);
   // The office binds its pipe's socket with its umask: one under which
   // nobody else may write to it. The launcher's own umask is back at once
@@ -138,7 +139,7 @@ Expected<std::shared_ptr<OfficeSession>> OfficeRun::Reach() {
 
 Expected<std::shared_ptr<OfficeSession>> OfficeRun::WaitForStartedOffice() {
   for (;;) {
-    const Look look = LookAtStartedOffice();
+    const Look look = PollStartedOffice();
     if (look.session) return look.session;
     if (look.failure) return Status(code::kClassNotRegistered, "starting the office", look.failure);
     if (!Pause(std::min<Clock::duration>(kLookInterval, *deadline_ - Clock::now()))) {
@@ -148,7 +149,7 @@ Expected<std::shared_ptr<OfficeSession>> OfficeRun::WaitForStartedOffice() {
   }
 }
 
-OfficeRun::Look OfficeRun::LookAtStartedOffice() {
+OfficeRun::Look OfficeRun::PollStartedOffice() {
   const Clock::time_point now = Clock::now();
   // The time a question of the office's stands on screen is its user's, not
   // the office's: the budget waits with it.
@@ -160,7 +161,7 @@ OfficeRun::Look OfficeRun::LookAtStartedOffice() {
       nextAttempt_ = now + attemptSpacing_;
       attemptSpacing_ = std::min<Clock::duration>(2 * attemptSpacing_, kAttemptInterval);
     }
-    if (Expected<std::shared_ptr<OfficeSession>> session = Attach()) return Answered(*session);
+    if (Expected<std::shared_ptr<OfficeSession>> session = PollPipeConnection()) return Answered(*session);
   }
   if (startedIsOffice_) {
     switch (PollChild(*started_)) {
@@ -169,7 +170,7 @@ OfficeRun::Look OfficeRun::LookAtStartedOffice() {
       case ChildState::kFailed:
         // Died before it answered (or its user refused to let it start):
         // no office will come.
-        if (Expected<std::shared_ptr<OfficeSession>> session = AttachNow()) return Answered(*session);
+        if (Expected<std::shared_ptr<OfficeSession>> session = WaitForPipeConnection()) return Answered(*session);
         GiveUp();
         failure_ = options_.soffice + " ended before it answered";
         return {nullptr, failure_.c_str()};
@@ -214,7 +215,7 @@ bool OfficeRun::Pause(std::chrono::steady_clock::duration duration) const {
   return !(ready > 0 && (request.revents & (POLLIN | POLLHUP)) != 0);
 }
 
-Expected<std::shared_ptr<OfficeSession>> OfficeRun::Attach() {
+Expected<std::shared_ptr<OfficeSession>> OfficeRun::PollPipeConnection() {
   if (!attempt_) {
     // Nothing to speak to: no attempt.
     if (CheckPipe(pipe_) != PipeState::kOwn) return Status(code::kClassNotRegistered);
@@ -232,10 +233,10 @@ Expected<std::shared_ptr<OfficeSession>> OfficeRun::Attach() {
   return *result;
 }
 
-Expected<std::shared_ptr<OfficeSession>> OfficeRun::AttachNow() {
+Expected<std::shared_ptr<OfficeSession>> OfficeRun::WaitForPipeConnection() {
   const Clock::time_point until = Clock::now() + options_.callTimeout;
   for (;;) {
-    Expected<std::shared_ptr<OfficeSession>> session = Attach();
+    Expected<std::shared_ptr<OfficeSession>> session = PollPipeConnection();
     if (session || !attempt_) return session;
     if (Clock::now() >= until || !Pause(kLookInterval)) {
       // An office that took its pipe and does not answer on it.

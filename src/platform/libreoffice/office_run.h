@@ -10,8 +10,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/libreoffice/libreoffice_automation.h"
 #include "platform/libreoffice/office_session.h"
+#include "platform/libreoffice/options.h"
 #include "support/status.h"
 
 namespace spc::libreoffice {
@@ -46,7 +46,7 @@ class OfficeRun {
  private:
   // The office answering on the pipe, else one started for it (then
   // kClassNotRegistered until it answers).
-  Expected<std::shared_ptr<OfficeSession>> Reach();
+  Expected<std::shared_ptr<OfficeSession>> ConnectOrStartOffice();
   Expected<std::shared_ptr<OfficeSession>> WaitForStartedOffice();
   // What one look at the started office found: a connection, a reason it
   // will not come (the run has then given up), or neither yet.
@@ -54,15 +54,15 @@ class OfficeRun {
     std::shared_ptr<OfficeSession> session;
     const char* failure = nullptr;
   };
-  Look LookAtStartedOffice();
+  Look PollStartedOffice();
   Look Answered(std::shared_ptr<OfficeSession> session);
   // A look at the attempt to reach the office on the pipe, which goes on
   // on a thread of its own between looks; one is begun when none goes on
   // and the pipe's socket is there. A connection made is kept for the calls
   // after. kClassNotRegistered while the attempt goes on.
-  Expected<std::shared_ptr<OfficeSession>> Attach();
+  Expected<std::shared_ptr<OfficeSession>> PollPipeConnection();
   // The same, waiting for the attempt's end, within the call bound.
-  Expected<std::shared_ptr<OfficeSession>> AttachNow();
+  Expected<std::shared_ptr<OfficeSession>> WaitForPipeConnection();
   void GiveUp();
   // Ends the office this run started unless it holds something of the
   // user's; `session` is the run's connection to it, if any.

@@ -13,12 +13,12 @@
 #include <memory>
 #include <string>
 
-#include "platform/libreoffice/office_questions.h"
+#include "platform/office_questions.h"
 #include "platform/qt/typing_pause.h"
 
 namespace spc::qt {
 
-class X11OfficeQuestions final : public libreoffice::OfficeQuestions {
+class X11OfficeQuestions final : public OfficeQuestions {
  public:
   // Null where the application does not run on X11 (a Wayland session
   // without X): other programs' windows cannot be seen there.

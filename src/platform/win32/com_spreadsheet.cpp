@@ -7,7 +7,6 @@
 #include <utility>
 
 #include "platform/win32/system_error.h"
-#include "support/unique_resource.h"
 
 namespace spc::win32 {
 
@@ -74,8 +73,8 @@ Status ToVariant(const Variant& from, VARIANT& to) {
       to.boolVal = static_cast<VARIANT_BOOL>(from.integer);
       return kOk;
     case VarType::kBstr:
-      to.bstrVal =
-          ::SysAllocStringLen(reinterpret_cast<const OLECHAR*>(from.text.data()), static_cast<UINT>(from.text.size()));
+      // The VARIANT owns the string from here (VariantClear frees it).
+      to.bstrVal = Bstr(from.text).release();
       if (!to.bstrVal) return Status(static_cast<std::int32_t>(E_OUTOFMEMORY));
       to.vt = VT_BSTR;
       return kOk;

@@ -19,6 +19,7 @@
 
 #include "platform/spreadsheet.h"
 #include "platform/win32/windows_api.h"
+#include "support/unique_resource.h"
 
 namespace spc::win32 {
 
@@ -40,19 +41,8 @@ extern const CLSID kClsidApplication;  // {00024500-0000-0000-C000-000000000046}
 extern const IID kIidApplication;      // _Application {000208D5-0000-0000-C000-000000000046}
 
 // One counted reference to a COM object, released on destruction.
-class ComReference {
- public:
-  explicit ComReference(IUnknown* object = nullptr) : object_(object) {}
-  ~ComReference() {
-    if (object_) object_->Release();
-  }
-  ComReference(const ComReference&) = delete;
-  ComReference& operator=(const ComReference&) = delete;
-  IUnknown* get() const { return object_; }
-
- private:
-  IUnknown* object_;
-};
+inline void ReleaseComObject(IUnknown* object) { object->Release(); }
+using ComReference = UniqueResource<IUnknown, ReleaseComObject>;
 
 class ComSpreadsheet : public SpreadsheetAutomation {
  public:

@@ -1,4 +1,4 @@
-// The directory search and the case-insensitive text comparison on Windows.
+// The directory search on Windows.
 #pragma once
 
 #include <cstdint>
@@ -16,9 +16,5 @@ namespace spc::win32 {
 // rejects (an invalid name, a drive that is not ready) is a failure. The path
 // is neither empty nor holds a NUL (the window model refuses those).
 Expected<std::u16string> DirectorySearch(const std::u16string& path, std::int32_t attributes);
-
-// Text comparison in the user's locale, ignoring case, kana type and width:
-// -1, 0 or 1 as `left` sorts before, equal to or after `right`.
-Expected<std::int32_t> TextCompare(const std::u16string& left, const std::u16string& right);
 
 }  // namespace spc::win32

@@ -1,6 +1,7 @@
 #include "platform/win32/native_system.h"
 
 #include "platform/win32/dir_search.h"
+#include "platform/win32/text_compare.h"
 
 namespace spc::win32 {
 

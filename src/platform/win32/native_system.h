@@ -1,5 +1,5 @@
 // The system's services on Windows: the directory search and the text
-// comparison of the user's locale (dir_search.h).
+// comparison of the user's locale (dir_search.h, text_compare.h).
 #pragma once
 
 #include "platform/native_system.h"

@@ -1,4 +1,5 @@
-// Everything the launcher's logic asks of the platform it runs on.
+// The services Form3 runs on: everything the launcher's logic asks of the
+// platform it runs on, made by the program (launcher/program.cpp).
 #pragma once
 
 #include "launcher/open_dialog.h"
@@ -8,7 +9,7 @@
 
 namespace spc {
 
-struct Platform {
+struct Services {
   Toolkit& toolkit;
   OpenDialog& commonDialog1;
   SpreadsheetAutomation& spreadsheet;

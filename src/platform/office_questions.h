@@ -1,11 +1,12 @@
 // What the desktop tells of an office that is starting: a window it shows
 // before it answers on its pipe is a question to its user (a profile locked
-// elsewhere, a warning), and the office waits for the answer.
+// elsewhere, a warning), and the office waits for the answer. A desktop's
+// toolkit implements it; the office's backend asks it while it waits.
 #pragma once
 
 #include <sys/types.h>
 
-namespace spc::libreoffice {
+namespace spc {
 
 class OfficeQuestions {
  public:
@@ -19,4 +20,4 @@ class OfficeQuestions {
   virtual bool Asking(pid_t session) = 0;
 };
 
-}  // namespace spc::libreoffice
+}  // namespace spc

@@ -1,0 +1,13 @@
+#include "platform/libreoffice/options.h"
+
+#include "platform/libreoffice/office_pipe.h"
+
+namespace spc::libreoffice {
+
+Options DefaultOptions() {
+  Options options;
+  options.pipeName = DefaultPipeName();
+  return options;
+}
+
+}  // namespace spc::libreoffice

@@ -1,0 +1,49 @@
+// The LibreOffice backend's settings, and the user's defaults.
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/office_questions.h"
+
+namespace spc::libreoffice {
+
+// Where and how the office is reached.
+struct Options {
+  // The UNO pipe of the user's office (see DefaultPipeName()).
+  std::string pipeName;
+  // The program that starts the office, looked up on the PATH.
+  std::string soffice = "soffice";
+  // How long a started office may take to answer, all waits of a run
+  // together. Its first start in a fresh profile takes tens of seconds on a
+  // slow machine.
+  std::chrono::milliseconds startTimeout{60000};
+  // How long a call into the office may go on while the office gives no
+  // sign of life (its main loop runs no callback): a stuck office. An office
+  // that shows a dialog or runs a macro gives signs of life, however long
+  // its user takes.
+  std::chrono::milliseconds callTimeout{60000};
+  // How long to wait for an office that already ran, once the started
+  // soffice has handed its arguments over to it and exited.
+  std::chrono::milliseconds handOverTimeout{15000};
+  // Tells when the office started for the run shows a question to its user:
+  // the wait for it then goes on, however long the user takes, and the time
+  // the question is up does not count against startTimeout. None where the
+  // desktop's windows cannot be seen: the start is then bound by
+  // startTimeout alone.
+  std::shared_ptr<OfficeQuestions> questions;
+  // Variables (NAME=value) set for an office the launcher starts, over the
+  // launcher's own environment: where the desktop sees the questions of
+  // X11 windows only, that office is put on the session's X display.
+  std::vector<std::string> officeEnvironment;
+  // A descriptor that becomes readable when the launcher is to end (a
+  // signal): a wait for the office then gives up at once. -1 for none.
+  int endRequest = -1;
+};
+
+// Options for the user's own office: a per-user, per-profile pipe.
+Options DefaultOptions();
+
+}  // namespace spc::libreoffice

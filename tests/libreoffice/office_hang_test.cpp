@@ -1,0 +1,415 @@
+// An office that stops answering, one that waits for its user, and
+// workbooks on a network share that stalls: what the launcher waits for and
+// what it gives up.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "launcher/form3.h"
+#include "office_harness.h"
+#include "platform/libreoffice/libreoffice_automation.h"
+#include "platform/libreoffice/office_pipe.h"
+#include "platform/posix/share_probe.h"
+
+namespace spc::libreoffice::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+using css::uno::Reference;
+
+// The office the run started stops answering once the launcher is connected
+// (stopped with SIGSTOP: what a deadlocked office looks like from outside).
+// The hand-over gives up when the office has shown no sign of life for the
+// call's bound, or at once when the launcher is asked to end; the user is
+// told that the workbook could not be opened, and the office, which holds
+// nothing of the user's yet, is ended with its pipe.
+TEST(OfficeHang, AnOfficeThatStopsAnsweringInTheHandOverIsGivenUp) {
+  OwnDesktop desktop;
+  ASSERT_TRUE(desktop.x.running()) << "Xvfb did not start";
+  const OwnHome& own = desktop.own;
+  const fs::path book = own.dir.path() / "book.xls";
+  fs::copy_file(Fixture("protected.xls"), book);
+
+  // The spreadsheet as the launcher sees it, with the office stopped right
+  // after the application is created.
+  struct StoppingAfterCreation : SpreadsheetAutomation {
+    StoppingAfterCreation(SpreadsheetAutomation& inner, const fs::path& home) : inner(inner), home(home) {}
+    Expected<std::unique_ptr<SpreadsheetGlobal>> CreateGlobal() override { return inner.CreateGlobal(); }
+    Expected<std::unique_ptr<Application>> CreateApplication() override {
+      Expected<std::unique_ptr<Application>> app = inner.CreateApplication();
+      for (const pid_t pid : ProcessesWithHome(home)) ::kill(pid, SIGSTOP);
+      stoppedAt = Clock::now();
+      stopped = true;
+      return app;
+    }
+    SpreadsheetAutomation& inner;
+    fs::path home;
+    Clock::time_point stoppedAt;
+    std::atomic<bool> stopped{false};
+  };
+
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  struct Case {
+    const char* what;
+    std::chrono::milliseconds callTimeout;
+    bool endRequested;
+    std::chrono::seconds endsWithin;
+  };
+  const std::vector<Case> cases = {
+      {"no sign of life for the call's bound", 3s, false, 20s},
+      {"an end requested while the office is stuck", 600s, true, 10s},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Options options;
+    options.pipeName = "spc_test_hang_" + std::to_string(::getpid());
+    options.callTimeout = c.callTimeout;
+    options.endRequest = ends[0];
+    std::thread requester;
+    {
+      const std::unique_ptr<SpreadsheetAutomation> automation = MakeAutomation(options);
+      StoppingAfterCreation stopping(*automation, own.home);
+      if (c.endRequested) {
+        requester = std::thread([&] {
+          while (!stopping.stopped) std::this_thread::sleep_for(20ms);
+          std::this_thread::sleep_for(2s);
+          EXPECT_EQ(::write(ends[1], "x", 1), 1);
+        });
+      }
+      LauncherRun run(book, stopping);
+      EXPECT_EQ(run.Run(), Outcome::kWorkbookNotOpened);
+      EXPECT_TRUE(run.Shown(kNotOpenedMessage));
+      EXPECT_LT(Clock::now() - stopping.stoppedAt, c.endsWithin);
+      if (requester.joinable()) requester.join();
+    }
+    EXPECT_TRUE(ReadLines(desktop.log).empty()) << "a macro ran";
+    EXPECT_EQ(ProcessesWithHome(own.home), std::vector<pid_t>{}) << "the stuck office was left behind";
+    EXPECT_EQ(CheckPipe(options.pipeName), PipeState::kAbsent) << "its pipe was left behind";
+  }
+  ::close(ends[0]);
+  ::close(ends[1]);
+}
+
+// An office that waits for its user in the middle of a call is no stuck
+// office: here Auto_Open stops at CommandBars.Add, which this office cannot
+// do, and the office's error box stays up for longer than the call's bound
+// before the user closes it. The hand-over waits for the user and ends with
+// the workbook handed over.
+TEST(OfficeHang, AnOfficeWaitingForItsUserInACallIsWaitedFor) {
+  OwnDesktop desktop;
+  ASSERT_TRUE(desktop.x.running()) << "Xvfb did not start";
+  const OwnHome& own = desktop.own;
+  const fs::path& log = desktop.log;
+  SetEnv("SAL_USE_VCLPLUGIN", "gen");
+  const fs::path book = own.dir.path() / "commandbar.xls";
+  fs::copy_file(Fixture("commandbar.xls"), book);
+
+  Options options;
+  options.pipeName = "spc_test_waiting_" + std::to_string(::getpid());
+  {
+    // The office's first load of a workbook (Calc, its VBA support, the
+    // file's filter) runs for seconds without a turn of its main loop: done
+    // first, so that the bound below is the user's alone.
+    const fs::path first = own.dir.path() / "first.xls";
+    fs::copy_file(Fixture("unprotected.xls"), first);
+    const std::unique_ptr<SpreadsheetAutomation> automation = MakeAutomation(options);
+    LauncherRun run(first, *automation);
+    ASSERT_EQ(run.Run(), Outcome::kHandedOver);
+    fs::remove(log);
+  }
+  options.callTimeout = 5s;
+  constexpr auto kUserTakes = 3 * 5s;
+  std::atomic<bool> done{false};
+  Clock::time_point boxShown{};
+  std::thread user([&] {
+    // The office's error box, found over a connection of the user's own.
+    std::string box;
+    while (!done && box.empty()) {
+      OfficeProbe probe(options);
+      if (probe.connected()) {
+        for (const std::string& dialog : probe.VisibleDialogs()) {
+          if (dialog.rfind('<', 0) != 0) box = dialog;
+        }
+      }
+      if (box.empty()) std::this_thread::sleep_for(200ms);
+    }
+    if (done) return;
+    boxShown = Clock::now();
+    std::this_thread::sleep_for(kUserTakes);
+    const std::string answer = "w=$(xdotool search --onlyvisible --name '^" + box +
+                               "$' | tail -n 1) && xdotool windowfocus --sync \"$w\" key Return";
+    EXPECT_EQ(std::system(answer.c_str()), 0) << "the error box could not be answered";
+  });
+  Outcome outcome{};
+  {
+    const std::unique_ptr<SpreadsheetAutomation> automation = MakeAutomation(options);
+    LauncherRun run(book, *automation);
+    outcome = run.Run();
+    const Clock::time_point ended = Clock::now();
+    done = true;
+    user.join();
+    ASSERT_NE(boxShown, Clock::time_point{}) << "the office showed no error box";
+    EXPECT_GE(ended - boxShown, kUserTakes) << "the launcher gave up while the office waited for its user";
+  }
+  EXPECT_EQ(outcome, Outcome::kHandedOver);
+  EXPECT_EQ(ReadLines(log), (std::vector<std::string>{"Workbook_Open", "Auto_Open", "Auto_Open command bar"}));
+  EXPECT_FALSE(ProcessesWithHome(own.home).empty()) << "the office holding the workbook was ended";
+  ::unsetenv("SAL_USE_VCLPLUGIN");
+}
+
+// A folder seen through FUSE as a network share whose server is waking up:
+// the first read of `file` there by a process named `reader` (the office's
+// soffice.bin by default) is answered only after `stall`
+// (tests/lib/stalling_share.py). Unmounted, and its process ended, when
+// destroyed.
+class StallingShare {
+ public:
+  StallingShare(const fs::path& source, const fs::path& mountpoint, const std::string& file, std::chrono::seconds stall,
+                const std::string& reader = "soffice.bin")
+      : mountpoint_(mountpoint), told_(mountpoint.string() + ".out") {
+    fs::create_directories(mountpoint);
+    const std::string seconds = std::to_string(stall.count());
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      // What the share tells (each stall as it begins) goes to a file.
+      const int out = ::open(told_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      if (out >= 0) ::dup2(out, STDOUT_FILENO);
+      ::execl("/usr/bin/python3", "python3", SPC_STALLING_SHARE, source.c_str(), mountpoint.c_str(), file.c_str(),
+              seconds.c_str(), reader.c_str(), static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    for (const auto until = Clock::now() + 30s; !mounted() && Clock::now() < until;) {
+      std::this_thread::sleep_for(100ms);
+    }
+    mounted_ = mounted() && fs::exists(mountpoint / file);
+  }
+  ~StallingShare() {
+    // Lazily: the office may still hold the workbook open. Killed: a stall
+    // under way keeps the share from ending when asked.
+    (void)std::system(("fusermount -u -z '" + mountpoint_.string() + "' 2>/dev/null").c_str());
+    if (pid_ > 0) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+  }
+  StallingShare(const StallingShare&) = delete;
+  StallingShare& operator=(const StallingShare&) = delete;
+  bool ready() const { return mounted_; }
+  pid_t pid() const { return pid_; }
+  // Whether a stall has begun.
+  bool stalled() const { return ReadLines(told_) == std::vector<std::string>{"stall"}; }
+
+ private:
+  bool mounted() const {
+    std::ifstream mounts("/proc/self/mounts");
+    std::string line;
+    while (std::getline(mounts, line)) {
+      if (line.find(" " + mountpoint_.string() + " fuse") != std::string::npos) return true;
+    }
+    return false;
+  }
+  fs::path mountpoint_;
+  fs::path told_;
+  pid_t pid_ = -1;
+  bool mounted_ = false;
+};
+
+// The folder a share's server holds, in the test's folder: the protected
+// workbook as carte.xls.
+fs::path ShareServer(const OwnHome& own) {
+  const fs::path server = own.dir.path() / "server";
+  fs::create_directories(server);
+  fs::copy_file(Fixture("protected.xls"), server / "carte.xls", fs::copy_options::overwrite_existing);
+  return server;
+}
+
+// The processes of `home` that are offices: not the share, nor the
+// launcher's probe of it, which may wait there (both children of the test's
+// process, with its HOME).
+std::vector<pid_t> OfficesBeside(const fs::path& home, const StallingShare& share) {
+  std::vector<pid_t> found;
+  for (const pid_t pid : ProcessesWithHome(home)) {
+    if (pid != share.pid() &&
+        ReadLines("/proc/" + std::to_string(pid) + "/comm") != std::vector<std::string>{posix::kProbeName}) {
+      found.push_back(pid);
+    }
+  }
+  return found;
+}
+
+// The workbook on a share whose first read by the office waits longer than
+// the calls' bound, as a share does while its server wakes or its link
+// reconnects. The office loads it hidden, so its main loop gives no sign of
+// life meanwhile; it waits on the share, which is one: the launcher waits
+// for it, and the workbook opens.
+TEST(OfficeHang, AnOfficeReadingAWorkbookFromAStalledShareIsWaitedFor) {
+  if (!fs::exists("/dev/fuse")) GTEST_SKIP() << "no /dev/fuse: a share cannot be made";
+  OwnDesktop desktop;
+  ASSERT_TRUE(desktop.x.running()) << "Xvfb did not start";
+  const OwnHome& own = desktop.own;
+  Options options;
+  options.pipeName = "spc_test_share_" + std::to_string(::getpid());
+  options.callTimeout = 5s;
+  constexpr auto kStall = 15s;
+  const fs::path server = ShareServer(own);
+  const StallingShare share(server, own.dir.path() / "share", "carte.xls", kStall);
+  ASSERT_TRUE(share.ready()) << "the share was not mounted";
+  const auto start = Clock::now();
+  {
+    const std::unique_ptr<SpreadsheetAutomation> automation = MakeAutomation(options);
+    LauncherRun run(own.dir.path() / "share" / "carte.xls", *automation);
+    EXPECT_EQ(run.Run(), Outcome::kHandedOver);
+  }
+  EXPECT_GE(Clock::now() - start, kStall) << "the office's read did not wait on the share";
+  EXPECT_EQ(ReadLines(desktop.log), (std::vector<std::string>{"Workbook_Open", "Auto_Open"}));
+  EXPECT_FALSE(ProcessesWithHome(own.home).empty()) << "the office holding the workbook was ended";
+}
+
+// The launcher's own read of the workbook's start (its encryption) on a share
+// that waits: the launcher goes on when the share answers, and an end asked
+// for meanwhile ends the run at once, however long the share keeps the read.
+TEST(OfficeHang, TheLaunchersOwnReadOfAStalledShareGoesOnWhenItAnswersOrEndsWhenAsked) {
+  if (!fs::exists("/dev/fuse")) GTEST_SKIP() << "no /dev/fuse: a share cannot be made";
+  OwnDesktop desktop;
+  ASSERT_TRUE(desktop.x.running()) << "Xvfb did not start";
+  const OwnHome& own = desktop.own;
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  struct Case {
+    const char* what;
+    std::chrono::seconds stall;
+    bool endRequested;
+    Outcome outcome;
+    std::vector<std::string> macros;
+  };
+  const std::vector<Case> cases = {
+      {"a share that answers late", 8s, false, Outcome::kHandedOver, {"Workbook_Open", "Auto_Open"}},
+      {"an end asked for while the share waits", 120s, true, Outcome::kWorkbookNotOpened, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path server = ShareServer(own);
+    const fs::path mountpoint = own.dir.path() / ("share" + std::to_string(c.stall.count()));
+    auto share = std::make_unique<StallingShare>(server, mountpoint, "carte.xls", c.stall, posix::kProbeName);
+    ASSERT_TRUE(share->ready()) << "the share was not mounted";
+    const auto offices = [&] { return OfficesBeside(own.home, *share); };
+    Options options;
+    options.pipeName = "spc_test_own_read_" + std::to_string(::getpid());
+    options.callTimeout = 5s;
+    options.endRequest = ends[0];
+    std::thread requester;
+    Clock::time_point asked{};
+    if (c.endRequested) {
+      requester = std::thread([&] {
+        for (const auto until = Clock::now() + 120s; !share->stalled() && Clock::now() < until;) {
+          std::this_thread::sleep_for(50ms);
+        }
+        std::this_thread::sleep_for(1s);
+        asked = Clock::now();
+        EXPECT_EQ(::write(ends[1], "x", 1), 1);
+      });
+    }
+    const auto start = Clock::now();
+    {
+      const std::unique_ptr<SpreadsheetAutomation> automation = MakeAutomation(options);
+      LauncherRun run(mountpoint / "carte.xls", *automation);
+      EXPECT_EQ(run.Run(), c.outcome);
+    }
+    const auto ended = Clock::now();
+    if (requester.joinable()) requester.join();
+    EXPECT_TRUE(share->stalled()) << "the launcher's read never reached the share";
+    if (c.endRequested) {
+      EXPECT_LT(ended - asked, 20s) << "the run waited on the share after the end was asked for";
+      EXPECT_EQ(offices(), std::vector<pid_t>{}) << "the office started for nothing was left";
+    } else {
+      EXPECT_GE(ended - start, c.stall) << "the read did not wait on the share";
+      EXPECT_FALSE(offices().empty()) << "the office holding the workbook was ended";
+    }
+    EXPECT_EQ(ReadLines(desktop.log), c.macros);
+    // The share first: a probe still waiting on it ends with it.
+    share.reset();
+    KillProcessesWithHome(own.home);
+    fs::remove(desktop.log);
+  }
+  ::close(ends[0]);
+  ::close(ends[1]);
+}
+
+// An office that stops answering in the middle of loading the user's
+// workbook (from a share, then stopped) is given up, and left running: it is
+// about to hold the workbook. Once it goes on, the workbook is loaded hidden;
+// chosen again, it is shown and opened as the first run would have: its open
+// event and its automatic open macro run once each.
+TEST(OfficeHang, AnOfficeGivenUpInTheMiddleOfTheLoadIsLeftAndTheWorkbookOpensTheNextTime) {
+  if (!fs::exists("/dev/fuse")) GTEST_SKIP() << "no /dev/fuse: a share cannot be made";
+  OwnDesktop desktop;
+  ASSERT_TRUE(desktop.x.running()) << "Xvfb did not start";
+  const OwnHome& own = desktop.own;
+  Options options;
+  options.pipeName = "spc_test_given_up_" + std::to_string(::getpid());
+  options.callTimeout = 3s;
+  const fs::path server = ShareServer(own);
+  const StallingShare share(server, own.dir.path() / "share", "carte.xls", 6s);
+  ASSERT_TRUE(share.ready()) << "the share was not mounted";
+  const fs::path book = own.dir.path() / "share" / "carte.xls";
+
+  // The office stops as its read of the workbook begins; it waits on the
+  // share, then stands still.
+  std::thread stopper([&] {
+    for (const auto until = Clock::now() + 120s; !share.stalled() && Clock::now() < until;) {
+      std::this_thread::sleep_for(20ms);
+    }
+    for (const pid_t pid : OfficesBeside(own.home, share)) ::kill(pid, SIGSTOP);
+  });
+  {
+    const std::unique_ptr<SpreadsheetAutomation> automation = MakeAutomation(options);
+    LauncherRun run(book, *automation);
+    EXPECT_EQ(run.Run(), Outcome::kWorkbookNotOpened);
+  }
+  stopper.join();
+  ASSERT_TRUE(share.stalled()) << "the office's read never reached the share";
+  const std::vector<pid_t> left = OfficesBeside(own.home, share);
+  EXPECT_FALSE(left.empty()) << "the office loading the workbook was ended";
+  for (const pid_t pid : left) ::kill(pid, SIGCONT);
+  EXPECT_TRUE(ReadLines(desktop.log).empty()) << "a macro ran";
+
+  // The load ends in the office, hidden, while the user does something else.
+  OfficeProbe waiting(options, kProbePatience);
+  ASSERT_TRUE(waiting.connected()) << "the office left running does not answer";
+  std::optional<Reference<css::frame::XModel>> loaded;
+  for (const auto until = Clock::now() + 60s; Clock::now() < until; std::this_thread::sleep_for(200ms)) {
+    loaded = waiting.Document(book);
+    if (loaded && loaded->is()) break;
+  }
+  ASSERT_TRUE(loaded && loaded->is()) << "the office did not finish loading the workbook";
+  EXPECT_FALSE(waiting.WindowVisible(*loaded)) << "the workbook showed before it was chosen again";
+
+  {
+    const std::unique_ptr<SpreadsheetAutomation> automation = MakeAutomation(options);
+    LauncherRun again(book, *automation);
+    EXPECT_EQ(again.Run(), Outcome::kHandedOver);
+  }
+  EXPECT_EQ(ReadLines(desktop.log), (std::vector<std::string>{"Workbook_Open", "Auto_Open"}));
+  OfficeProbe probe(options, kProbePatience);
+  Reference<css::frame::XModel> document;
+  ASSERT_TRUE(IsOpen(probe, book, &document));
+  EXPECT_TRUE(probe.WindowVisible(document));
+}
+
+}  // namespace
+}  // namespace spc::libreoffice::testing

@@ -1,0 +1,351 @@
+// The workbooks the launcher hands to a real Calc, one office for the suite
+// (GUI mode under an Xvfb of the suite's own, a throwaway home, its own pipe),
+// and every process started there ended by pid when the suite ends. Form3
+// runs on the recording toolkit and Open dialog of the core tests, with the
+// real directory search and spreadsheet automation, so each run goes from the
+// choice of the file to the outcome the process would exit with.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "launcher/form3.h"
+#include "office_harness.h"
+#include "platform/libreoffice/libreoffice_automation.h"
+#include "platform/libreoffice/office_pipe.h"
+#include "platform/libreoffice/office_process.h"
+#include "support/utf.h"
+#include "workbook_password.h"
+
+namespace spc::libreoffice::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+using css::uno::Reference;
+
+// Longer than any load of these small workbooks, shorter than the test's own
+// timeout: an operation that takes this long is hanging on something.
+constexpr auto kHang = 60s;
+constexpr auto kWatchdog = 120s;
+
+class Office : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    dir_ = std::make_unique<TempFolder>("spc-lo");
+    home_ = dir_->path() / "home";
+    // Before any thread starts: the offices of this home are ended even if
+    // the test is killed.
+    CleanUpAfterExit(home_, dir_->path());
+    x_ = std::make_unique<XServer>();
+    if (!x_->running()) {
+      broken_ = "Xvfb did not start";
+      return;
+    }
+    log_ = dir_->path() / "macros.log";
+    fs::create_directories(home_);
+    // Inherited by the office: its display, its profile, and where the
+    // fixtures' macros write.
+    SetEnv("DISPLAY", x_->display());
+    SetEnv("HOME", home_.string());
+    SetEnv("SPC_MACRO_LOG", log_.string());
+    // The office's own X11 plugin, whichever others are installed: what
+    // these tests expect of its windows is that plugin's behaviour.
+    SetEnv("SAL_USE_VCLPLUGIN", "gen");
+
+    // The user's office already runs, not listening on the launcher's pipe:
+    // the launcher's soffice must hand its --accept over to it.
+    Options& first = users_;
+    first.pipeName = "spc_test_first_" + std::to_string(::getpid());
+    // Its output is kept: when an office dies under a test, the test says why.
+    office_log_ = dir_->path() / "office.log";
+    if (StartOfficeWithLog(OfficeArguments(first.pipeName), office_log_) <= 0) {
+      broken_ = "soffice could not be started";
+      return;
+    }
+    first.soffice = "/nonexistent/soffice";
+    const auto deadline = Clock::now() + 120s;
+    bool up = false;
+    while (!up && Clock::now() < deadline) {
+      up = OfficeProbe(first).connected();
+      if (!up) std::this_thread::sleep_for(200ms);
+    }
+    if (!up) {
+      broken_ = "the office did not come up";
+      return;
+    }
+
+    options_.pipeName = "spc_test_launcher_" + std::to_string(::getpid());
+  }
+
+  static void TearDownTestSuite() {
+    if (!home_.empty()) KillProcessesWithHome(home_);
+    dir_.reset();
+    x_.reset();
+  }
+
+  void SetUp() override {
+    // A failed suite set-up fails each test: gtest would only skip them,
+    // which CTest reports as skipped, not failed.
+    if (!broken_.empty()) FAIL() << broken_;
+    // A call that blocks on the office (a dialog it should not have shown)
+    // would hang the test: past the limit the office is ended, which makes
+    // the blocked call fail and the test report it.
+    watchdog_ = std::thread([this] {
+      std::unique_lock lock(mutex_);
+      if (!finished_.wait_for(lock, kWatchdog, [this] { return done_; })) {
+        ADD_FAILURE() << "the office blocked for " << kWatchdog.count() << " s; ended";
+        KillProcessesWithHome(home_);
+      }
+    });
+  }
+
+  void TearDown() override {
+    if (HasFailure()) {
+      // Whether the office died or stopped answering, and what it said.
+      std::cerr << "processes of the test's home:";
+      for (const pid_t pid : ProcessesWithHome(home_)) std::cerr << " " << pid;
+      std::cerr << "\nthe office answers on the launcher's pipe: " << (OfficeProbe(options_).connected() ? "yes" : "no")
+                << "\noffice output (" << office_log_.string() << "):\n"
+                << Tail(office_log_, 4000) << "\n";
+    }
+    {
+      std::lock_guard lock(mutex_);
+      done_ = true;
+    }
+    finished_.notify_all();
+    if (watchdog_.joinable()) watchdog_.join();
+  }
+
+  static std::vector<std::string> Macros() { return ReadLines(log_); }
+
+  std::thread watchdog_;
+  std::mutex mutex_;
+  std::condition_variable finished_;
+  bool done_ = false;
+
+  static inline std::string broken_;
+  static inline std::unique_ptr<XServer> x_;
+  static inline std::unique_ptr<TempFolder> dir_;
+  static inline fs::path home_;
+  static inline fs::path log_;
+  static inline fs::path office_log_;
+  static inline Options options_;
+  // The pipe of the user's office that runs before the launcher.
+  static inline Options users_;
+};
+
+// Runs first, while the office holds no document.
+TEST_F(Office, WithNoDocumentTheActiveWorkbookIsEmptyWithoutFailure) {
+  const std::unique_ptr<SpreadsheetAutomation> automation = MakeAutomation(options_);
+  Expected<std::unique_ptr<SpreadsheetGlobal>> global = automation->CreateGlobal();
+  ASSERT_TRUE(global.ok()) << std::hex << global.status().code();
+  Expected<std::unique_ptr<Workbook>> active = (*global)->GetActiveWorkbook();
+  ASSERT_TRUE(active.ok());
+  EXPECT_EQ(*active, nullptr);
+}
+
+// Both RC4 schemes Excel writes for .xls: CryptoAPI, and the Office 97/2000
+// compatible one that was the default of the 2002 and 2003 versions.
+TEST_F(Office, ProtectedWorkbooksOpenVisibleAndEachOpenMacroRunsOnce) {
+  for (const char* fixture : {"protected.xls", "protected-rc4.xls"}) {
+    SCOPED_TRACE(fixture);
+    fs::remove(log_);
+    const fs::path workbook = dir_->path() / fixture;
+    fs::copy_file(Fixture(fixture), workbook);
+    {
+      const std::unique_ptr<SpreadsheetAutomation> automation = MakeAutomation(options_);
+      LauncherRun run(workbook, *automation);
+      const auto start = Clock::now();
+      EXPECT_EQ(run.Run(), Outcome::kHandedOver);
+      EXPECT_LT(Clock::now() - start, kHang);
+      EXPECT_FALSE(run.toolkit.loaded()) << "the window was not unloaded";
+    }  // the launcher's objects and its bridge are gone, as at its exit
+
+    // Each macro once, in Excel's order, and still once a moment later: the
+    // office did not run Auto_Open by itself as well.
+    EXPECT_EQ(Macros(), (std::vector<std::string>{"Workbook_Open", "Auto_Open"}));
+    std::this_thread::sleep_for(3s);
+    EXPECT_EQ(Macros(), (std::vector<std::string>{"Workbook_Open", "Auto_Open"}));
+
+    OfficeProbe probe(options_, kProbePatience);
+    ASSERT_TRUE(probe.connected()) << "the office did not stay";
+    Reference<css::frame::XModel> document;
+    ASSERT_TRUE(IsOpen(probe, workbook, &document)) << "the workbook did not stay open";
+    EXPECT_TRUE(probe.WindowVisible(document));
+    EXPECT_EQ(probe.CellText(document, 0, 0), "Auto_Open ran");
+    EXPECT_EQ(probe.CellText(document, 0, 1), "Workbook_Open ran");
+    EXPECT_EQ(probe.VisibleDialogs(), std::vector<std::string>{});
+    // The password went through UNO only: no process shows it.
+    EXPECT_EQ(ProcessesMentioning(test_workbook::kPassword), std::vector<pid_t>{});
+  }
+
+  // Chosen again while it is open: not loaded a second time, so its open
+  // event does not run again; its automatic open macros do, when asked.
+  const fs::path workbook = dir_->path() / "protected.xls";
+  fs::copy_file(Fixture("protected.xls"), workbook, fs::copy_options::skip_existing);
+  fs::remove(log_);
+  {
+    const std::unique_ptr<SpreadsheetAutomation> automation = MakeAutomation(options_);
+    LauncherRun again(workbook, *automation);
+    EXPECT_EQ(again.Run(), Outcome::kHandedOver);
+  }
+  EXPECT_EQ(Macros(), (std::vector<std::string>{"Auto_Open"}));
+}
+
+// Another user's socket at the pipe's path would receive the workbook's path
+// and the key derived from its password: the launcher never connects to it,
+// and still reaches the user's office through a pipe of its own.
+TEST_F(Office, ASocketOfAnotherUserAtThePipeIsNeverSpokenTo) {
+  if (::geteuid() != 0) GTEST_SKIP() << "making a socket of another user needs root";
+  Options options = options_;
+  options.pipeName = "spc_test_foreign_" + std::to_string(::getpid());
+  ListeningSocket foreign(PipeSocketPath(options.pipeName));
+  ASSERT_TRUE(foreign.listening());
+  ASSERT_EQ(::chown(PipeSocketPath(options.pipeName).c_str(), 65534, 65534), 0) << "chown to nobody";
+
+  const fs::path workbook = dir_->path() / "foreign" / "carte.xls";
+  fs::create_directories(workbook.parent_path());
+  fs::copy_file(Fixture("protected.xls"), workbook);
+  fs::remove(log_);
+  {
+    const std::unique_ptr<SpreadsheetAutomation> automation = MakeAutomation(options);
+    LauncherRun run(workbook, *automation);
+    EXPECT_EQ(run.Run(), Outcome::kHandedOver);
+  }
+  EXPECT_EQ(foreign.Accepted(), 0);
+  EXPECT_EQ(Macros(), (std::vector<std::string>{"Workbook_Open", "Auto_Open"}));
+  // Opened in the user's office.
+  OfficeProbe probe(users_, kProbePatience);
+  EXPECT_TRUE(IsOpen(probe, workbook));
+}
+
+TEST_F(Office, AWorkbookOpenedThroughAnInvisibleApplicationShowsWhenItBecomesVisible) {
+  const fs::path workbook = dir_->path() / "hidden.xls";
+  fs::copy_file(Fixture("unprotected.xls"), workbook);
+  const std::unique_ptr<SpreadsheetAutomation> automation = MakeAutomation(options_);
+  Expected<std::unique_ptr<Application>> app = automation->CreateApplication();
+  ASSERT_TRUE(app.ok());
+  Expected<std::unique_ptr<Workbooks>> workbooks = (*app)->GetWorkbooks();
+  ASSERT_TRUE(workbooks.ok());
+  OpenOptions options;
+  options.fill(Variant::Omitted());
+  ASSERT_TRUE((*workbooks)->Open(FromUtf8(workbook.string()), options, kLocaleEnglishUS).ok());
+
+  OfficeProbe probe(options_, kProbePatience);
+  Reference<css::frame::XModel> document;
+  ASSERT_TRUE(IsOpen(probe, workbook, &document));
+  EXPECT_FALSE(probe.WindowVisible(document));
+  // Open ran the workbook's open event, and not its Auto_Open.
+  EXPECT_EQ(probe.CellText(document, 0, 1), "Workbook_Open ran");
+  EXPECT_EQ(probe.CellText(document, 0, 0), "");
+  ASSERT_TRUE((*app)->PutVisible(kLocaleEnglishUS, kVariantTrue).ok());
+  EXPECT_TRUE(probe.WindowVisible(document));
+}
+
+// The user saves the workbook the launcher opened, as they do after each
+// entry of measurements: the file saved opens again with the same password,
+// in either scheme it came in.
+TEST_F(Office, AWorkbookItsUserSavesOpensAgainWithItsPassword) {
+  for (const char* fixture : {"protected.xls", "protected-rc4.xls"}) {
+    SCOPED_TRACE(fixture);
+    const fs::path workbook = dir_->path() / "saved" / fixture;
+    fs::create_directories(workbook.parent_path());
+    fs::copy_file(Fixture(fixture), workbook);
+    const std::unique_ptr<SpreadsheetAutomation> automation = MakeAutomation(options_);
+    {
+      LauncherRun run(workbook, *automation);
+      ASSERT_EQ(run.Run(), Outcome::kHandedOver);
+    }
+    const auto before = fs::last_write_time(workbook);
+    {
+      OfficeProbe probe(options_, kProbePatience);
+      Reference<css::frame::XModel> document;
+      ASSERT_TRUE(IsOpen(probe, workbook, &document));
+      ASSERT_TRUE(probe.SaveAndClose(document)) << "the office did not save the workbook";
+    }
+    ASSERT_NE(fs::last_write_time(workbook), before) << "the file was not written";
+    fs::remove(log_);
+    LauncherRun again(workbook, *automation);
+    EXPECT_EQ(again.Run(), Outcome::kHandedOver) << "the saved workbook does not open with its password";
+    EXPECT_EQ(Macros(), (std::vector<std::string>{"Workbook_Open", "Auto_Open"}));
+  }
+}
+
+TEST_F(Office, PathsWithBlanksAccentsHashAndPercentOpen) {
+  const std::vector<fs::path> names = {
+      "with blanks/carte de contrôle.xls",
+      "équipe été/mesures àéèçù.xls",
+      "lot #3/carte#1.xls",
+      "100% contrôlé/50%20taux %41.xls",
+  };
+  const std::unique_ptr<SpreadsheetAutomation> automation = MakeAutomation(options_);
+  for (const fs::path& name : names) {
+    SCOPED_TRACE(name.string());
+    const fs::path workbook = dir_->path() / "odd" / name;
+    fs::create_directories(workbook.parent_path());
+    fs::copy_file(Fixture("protected.xls"), workbook);
+    fs::remove(log_);
+
+    LauncherRun run(workbook, *automation);
+    EXPECT_EQ(run.Run(), Outcome::kHandedOver);
+    EXPECT_EQ(Macros(), (std::vector<std::string>{"Workbook_Open", "Auto_Open"}));
+    OfficeProbe probe(options_, kProbePatience);
+    Reference<css::frame::XModel> document;
+    ASSERT_TRUE(IsOpen(probe, workbook, &document)) << "not open under its own path";
+    // Auto_Open ran in this workbook, not in the one opened before it.
+    EXPECT_EQ(probe.CellText(document, 0, 0), "Auto_Open ran");
+  }
+}
+
+TEST_F(Office, UnopenableWorkbooksFailAtOnceAndLeaveNoDialog) {
+  struct Case {
+    const char* what;
+    std::string fixture;
+    bool stale_lock;
+  };
+  const std::vector<Case> cases = {
+      {"another password", "other-password.xls", false},
+      {"another password, 97/2000 RC4", "other-password-rc4.xls", false},
+      {"a corrupt file", "corrupt.xls", false},
+      {"a stale lock of another user", "protected.xls", true},
+  };
+  const std::unique_ptr<SpreadsheetAutomation> automation = MakeAutomation(options_);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path folder = dir_->path() / "unopenable" / c.fixture;
+    fs::create_directories(folder);
+    const fs::path workbook = folder / "carte.xls";
+    fs::copy_file(Fixture(c.fixture), workbook);
+    if (c.stale_lock) {
+      // The office's lock file as another user on another machine left it.
+      std::ofstream(folder / ".~lock.carte.xls#")
+          << "Quelqu'un d'autre,autre,poste-atelier,01.12.2026 08:00,file:///home/autre/.config/libreoffice/4;";
+    }
+    fs::remove(log_);
+
+    LauncherRun run(workbook, *automation);
+    const auto start = Clock::now();
+    EXPECT_EQ(run.Run(), Outcome::kWorkbookNotOpened);
+    EXPECT_LT(Clock::now() - start, kHang);
+    EXPECT_TRUE(run.Shown(kNotOpenedMessage));
+    // No macro of whatever workbook was active before ran in its place.
+    EXPECT_EQ(Macros(), std::vector<std::string>{});
+    OfficeProbe probe(options_, kProbePatience);
+    EXPECT_TRUE(IsNotOpen(probe, workbook));
+    EXPECT_EQ(probe.VisibleDialogs(), std::vector<std::string>{});
+  }
+}
+
+}  // namespace
+}  // namespace spc::libreoffice::testing
