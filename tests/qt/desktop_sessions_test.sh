@@ -167,9 +167,10 @@ start_weston --backend=x11-backend.so --width=1024 --height=768 || exit 1
 # The X server's keyboard goes to the compositor's window from the start: a
 # focus change later would make Weston take its seat's keyboard away from the
 # dialog.
-wait_for 50 bash -c "xwininfo -root -tree | grep -q '\"Weston Compositor'"
+wait_for 100 bash -c "xwininfo -root -tree | grep -q '\"Weston Compositor'" ||
+  fail "Wayland: Weston's window did not show on its X server"
 compositor=$(xwininfo -root -tree | awk '/"Weston Compositor/ {print $1; exit}')
-xdotool windowfocus --sync "$compositor"
+[ -z "$compositor" ] || xdotool windowfocus --sync "$compositor"
 unset DISPLAY
 export XDG_SESSION_TYPE=wayland
 # Whether the dialog is drawn over the full-screen window is Weston's
@@ -207,6 +208,14 @@ for run in 1 2; do
     DISPLAY=$compositor_display xdotool key Escape
     wait_for 20 bash -c "! kill -0 $launcher_pid" && break
   done
+  # What the keys met, when they did not end the run: which X window had
+  # the X server's keyboard, and the windows the compositor shows.
+  if kill -0 "$launcher_pid" 2>/dev/null; then
+    focused=$(DISPLAY=$compositor_display xdotool getwindowfocus 2>/dev/null)
+    echo "after 15 Escapes: X keyboard on window $(printf '0x%x' "${focused:-0}")," \
+      "the compositor's window is ${compositor:-not found}; the compositor shows (top first):"
+    scene_graph | grep -E "View|position" | sed 's/^/  /'
+  fi
   check_ended_with "Wayland" 1
   [ "$placed" != "(0, 0) -> (1024, 768)" ] || break
 done
