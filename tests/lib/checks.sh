@@ -20,7 +20,7 @@ wait_for() {
 # The password the launcher opens its workbooks with, as the C++ tests have it
 # (tests/workbook_password.h).
 workbook_password() {
-  sed -n 's/^inline constexpr char kPassword\[\] = "\(.*\)";$/\1/p' \
+  sed -n 's/^#define SPC_TEST_WORKBOOK_PASSWORD "\(.*\)"$/\1/p' \
     "$(dirname "${BASH_SOURCE[0]}")/../workbook_password.h"
 }
 

@@ -21,10 +21,6 @@
 namespace spc::libreoffice::testing {
 namespace {
 
-namespace fs = std::filesystem;
-using namespace std::chrono_literals;
-using Clock = std::chrono::steady_clock;
-
 // The office goes away under the launcher's connection (it crashes, its user
 // ends it): what the launcher asks next fails with a status, and neither a
 // write to the dead connection (SIGPIPE) nor anything else ends the process.

@@ -26,11 +26,6 @@
 namespace spc::libreoffice::testing {
 namespace {
 
-namespace fs = std::filesystem;
-using namespace std::chrono_literals;
-using Clock = std::chrono::steady_clock;
-using css::uno::Reference;
-
 // The office the run started stops answering once the launcher is connected
 // (stopped with SIGSTOP: what a deadlocked office looks like from outside).
 // The hand-over gives up when the office has shown no sign of life for the

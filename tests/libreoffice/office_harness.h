@@ -23,6 +23,11 @@
 
 namespace spc::libreoffice::testing {
 
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+using css::uno::Reference;
+
 // Xvfb on the first free display, ended by pid when destroyed.
 class XServer {
  public:

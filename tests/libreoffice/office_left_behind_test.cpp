@@ -20,10 +20,6 @@
 namespace spc::libreoffice::testing {
 namespace {
 
-namespace fs = std::filesystem;
-using namespace std::chrono_literals;
-using Clock = std::chrono::steady_clock;
-
 // An office the launcher started for itself ends with the launcher when it
 // holds no document: after an absent file, after a workbook that failed to
 // open. The user's own office, with a document in it, is never touched.

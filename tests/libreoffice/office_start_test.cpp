@@ -23,10 +23,6 @@
 namespace spc::libreoffice::testing {
 namespace {
 
-namespace fs = std::filesystem;
-using namespace std::chrono_literals;
-using Clock = std::chrono::steady_clock;
-
 // Without an office to talk to, creation fails, once for the whole run: the
 // launcher starts at most one soffice, and one that never answers is ended
 // when the launcher gives up on it.

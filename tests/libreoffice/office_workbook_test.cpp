@@ -29,11 +29,6 @@
 namespace spc::libreoffice::testing {
 namespace {
 
-namespace fs = std::filesystem;
-using namespace std::chrono_literals;
-using Clock = std::chrono::steady_clock;
-using css::uno::Reference;
-
 // Longer than any load of these small workbooks, shorter than the test's own
 // timeout: an operation that takes this long is hanging on something.
 constexpr auto kHang = 60s;
