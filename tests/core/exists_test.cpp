@@ -42,6 +42,12 @@ class ExistsTest : public ::testing::Test {
     ASSERT_TRUE(::SetFileAttributesW(Native(".caché.xls").c_str(), FILE_ATTRIBUTE_HIDDEN));
     Touch("système.xls");
     ASSERT_TRUE(::SetFileAttributesW(Native("système.xls").c_str(), FILE_ATTRIBUTE_SYSTEM));
+    // Wine keeps these attributes in the files' extended attributes, which
+    // some filesystems drop: the files would then read as normal ones.
+    ASSERT_NE(::GetFileAttributesW(Native(".caché.xls").c_str()) & FILE_ATTRIBUTE_HIDDEN, 0u)
+        << "the filesystem of " << folder_.string() << " did not keep the hidden attribute";
+    ASSERT_NE(::GetFileAttributesW(Native("système.xls").c_str()) & FILE_ATTRIBUTE_SYSTEM, 0u)
+        << "the filesystem of " << folder_.string() << " did not keep the system attribute";
 #endif
     fs::create_directory(folder_ / "dossier.xls");
     p_.system.directorySearch = native::DirectorySearch;

@@ -43,6 +43,13 @@ class DirSearchTest : public ::testing::Test {
   void Make(const std::wstring& name, DWORD attributes) {
     std::ofstream(folder_ / name) << "x";
     ASSERT_TRUE(::SetFileAttributesW((folder_ / name).c_str(), attributes)) << U8(name);
+    // Wine keeps these attributes in the file's extended attributes, which
+    // some filesystems drop: a file that reads back as normal would make
+    // the search look wrong.
+    const DWORD kept = ::GetFileAttributesW((folder_ / name).c_str());
+    const DWORD asked = attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
+    ASSERT_EQ(kept & asked, asked) << U8(name) << ": the filesystem of " << folder_.string()
+                                   << " did not keep the hidden or system attribute";
   }
   std::u16string Path(const std::wstring& name) const { return (folder_ / name).u16string(); }
 

@@ -1,5 +1,6 @@
 # Wine sessions for the Windows build's tests. Source this file from bash.
 #
+#   wine_scratch_base     a folder whose filesystem can hold Wine prefixes
 #   wine_prefix_new DIR   a fresh, ready Wine prefix in DIR (a copy of a
 #                         template made once per machine and Wine version)
 #   wine_session_start    Xvfb on a free display, a detached wineserver for
@@ -39,6 +40,33 @@ if ! command -v "$WINESERVER_BIN" >/dev/null 2>&1 && [ -x /usr/lib/wine/wineserv
   WINESERVER_BIN=/usr/lib/wine/wineserver
 fi
 
+# wine_scratch_base: prints a folder that can hold Wine prefixes. Wine keeps
+# the DOS attributes of files (hidden, system) in their user extended
+# attributes, which some filesystems cannot hold: a tmpfs before Linux 6.6 (a
+# Debian 12 machine with /tmp in memory), among others. In such a prefix a
+# hidden file reads as a normal one. The first of TMPDIR (or /tmp), /var/tmp
+# and the user's cache folder that holds them is used; where none does, the
+# first, and the tests of hidden files say what they see.
+wine_scratch_base() {
+  local dir
+  for dir in "${TMPDIR:-/tmp}" /var/tmp "${XDG_CACHE_HOME:-$HOME/.cache}"; do
+    mkdir -p "$dir" 2>/dev/null || continue
+    if _wine_holds_dos_attributes "$dir"; then
+      echo "$dir"
+      return 0
+    fi
+  done
+  echo "${TMPDIR:-/tmp}"
+}
+
+_wine_holds_dos_attributes() {
+  local probe held=1
+  probe=$(mktemp -p "$1" 2>/dev/null) || return 1
+  python3 -c 'import os, sys; os.setxattr(sys.argv[1], "user.DOSATTRIB", b"0x2")' "$probe" 2>/dev/null && held=0
+  rm -f "$probe"
+  return $held
+}
+
 _wine_template_dir() {
   local version
   version=$("$WINE_BIN" --version 2>/dev/null | tr -c 'A-Za-z0-9.\n' '_')
@@ -47,7 +75,7 @@ _wine_template_dir() {
   # the prefix the tests expect.
   [ "$WINE_RUNS_32BIT" = 1 ] && version+=-wow64
   version+=-$(basename "$WINE_BIN")
-  echo "${WINE_TEMPLATE:-${TMPDIR:-/tmp}/spc-wine-template-$(id -u)-${version}}"
+  echo "${WINE_TEMPLATE:-$(wine_scratch_base)/spc-wine-template-$(id -u)-${version}}"
 }
 
 # Makes the template prefix unless it is already there. Serialised with a lock
