@@ -15,7 +15,10 @@ start_x_server() {
     xvfb_pid=$!
     if wait_for 100 grep -q . "$work/display"; then
       export DISPLAY=":$(head -n 1 "$work/display")"
-      wait_for 50 xprop -root _NET_SUPPORTED && return 0
+      # No key repeat: a key the tests press is released by xdotool a moment
+      # later, which on a busy machine can be past the repeat delay, and the
+      # key would be typed twice.
+      wait_for 50 xprop -root _NET_SUPPORTED && { xset r off; return 0; }
     fi
     kill "$xvfb_pid" 2>/dev/null
     wait "$xvfb_pid" 2>/dev/null

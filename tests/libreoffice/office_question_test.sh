@@ -6,18 +6,27 @@
 # elsewhere), so the office started for the launcher asks its user whether it
 # may use the profile before it answers on its pipe.
 #
-# The office is started while the Open dialog is up, so it asks then.
+# The office is started while the Open dialog is up, so it asks then. The
+# dialog keeps the keyboard meanwhile; once a workbook is chosen, the question
+# comes above the launcher's window with the keyboard.
 #
-#  1. No window manager. The question stands above the launcher's window and
-#     its dialog, with the keyboard; at 70 s nobody has answered, the office
-#     still runs and the launcher has said nothing; after "Yes" the keyboard
-#     is back in the dialog, and the chosen workbook opens: exit 0, Auto_Open
-#     once.
-#  2. Under openbox (xfwm4 or mutter with SPC_TEST_WM): the question above
-#     the launcher's window and its dialog with the keyboard; "No", then a
-#     workbook chosen: the launcher's message, exit 3, no process of the
-#     office and no socket of it left. After "Yes", a path typed straight
-#     away goes to the dialog's file name and opens the workbook.
+#  1. No window manager. While the dialog is up, the question shows and the
+#     dialog keeps the keyboard; the workbook is chosen, the question then
+#     has the keyboard; at 70 s nobody has answered, the office still runs
+#     and the launcher has said nothing; after "Yes" the workbook opens:
+#     exit 0, Auto_Open once.
+#  2. Under openbox (xfwm4 or mutter with SPC_TEST_WM): a workbook chosen,
+#     then "No": the launcher's message, exit 3, no process of the office
+#     and no socket of it left.
+#  K. The keys, with the question up before the user's first key, while the
+#     user types, and only after the Return: each time the whole path typed
+#     at a slow typist's pace (0.4 s a key), each key with the keyboard in
+#     the dialog, the question still unanswered when the dialog closes, then
+#     with the keyboard, and "Yes": exit 0, Auto_Open once. Then two
+#     launchers at once, keys sent to each in turn within a second: both
+#     open their workbook (no keyboard grab held by either). The office is
+#     held back until the moment the case needs by a soffice of the test's
+#     on the PATH, which waits for a file the test makes.
 #  3. SIGTERM while the office asks (it has not started yet): the launcher
 #     ends with 143 and, within 15 s, no process of that office and no socket
 #     of it is left.
@@ -26,6 +35,8 @@
 #     the office and the workbook stay. (The office's X11 plugin here.)
 #  5. SIGINT while the Open dialog is up: exit 130, and the office started
 #     meanwhile is gone within 15 s.
+#
+# With SPC_TEST_PARTS=keys, only the parts K run, under the window manager.
 #
 # The office runs with its GTK plugin, as on GNOME and Xfce desktops:
 # LibreOffice 7.4's own X11 plugin deadlocks while it shows this question
@@ -64,10 +75,25 @@ log="$work/macros.log"
 mkdir -p "$home" "$work/runtime" "$work/books"
 chmod 700 "$work/runtime"
 cp "$fixtures/protected.xls" "$fixtures/commandbar.xls" "$work/books/"
+cp "$fixtures/protected.xls" "$work/books/second.xls"
+parts=${SPC_TEST_PARTS:-all}
+# A soffice that, while $work/hold exists, waits for $work/go before it
+# starts the office: the question then comes at the moment the test picks.
+real_soffice=$(command -v soffice)
+mkdir -p "$work/bin"
+cat >"$work/bin/soffice" <<WRAPPER
+#!/bin/sh
+if [ -e "$work/hold" ]; then
+  n=0
+  while [ ! -e "$work/go" ] && [ \$n -lt 1200 ]; do sleep 0.1; n=\$((n + 1)); done
+fi
+exec "$real_soffice" "\$@"
+WRAPPER
+chmod +x "$work/bin/soffice"
 xvfb_pid=
 pids=()
 cleanup() {
-  [ -n "${launcher_pid:-}" ] && kill -9 "$launcher_pid" 2>/dev/null
+  for p in ${launcher_pid:-} ${first:-} ${second:-}; do kill -9 "$p" 2>/dev/null; done
   end_offices_of "$home"
   for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
   for p in "${pids[@]}"; do wait "$p" 2>/dev/null; done
@@ -108,10 +134,12 @@ lock_profile() {
     >"$profile/.lock"
 }
 question() { visible '^LibreOffice [0-9.]+$' | head -n 1; }
-# The question, once it is up: above the launcher's window and with the
-# keyboard. Sets $asked to its window.
+dialog_window() { visible "^$title\$" | head -n 1; }
+has_keyboard() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
+# The question, once the workbook is chosen: above the launcher's window and
+# with the keyboard. Sets $asked to its window.
 check_question() {
-  local what=$1 form dialog
+  local what=$1 form
   asked=
   if ! wait_for 1200 question; then
     fail "$what: the office asked nothing"
@@ -119,15 +147,22 @@ check_question() {
   fi
   asked=$(question)
   form=$(visible '^plenavo$' | head -n 1)
-  dialog=$(visible "^$title\$" | head -n 1)
-  # The launcher brings it forward a moment after it is mapped.
-  wait_for 50 stacked_above "$asked" "$dialog"
+  # The launcher brings it forward once the user has paused a moment.
+  wait_for 100 has_keyboard "$asked"
   check "$what: the question above the launcher's window" "yes" \
     "$(stacked_above "$asked" "$form" && echo yes || echo no)"
-  check "$what: the question above the Open dialog" "yes" \
-    "$(stacked_above "$asked" "$dialog" && echo yes || echo no)"
-  wait_for 50 bash -c "[ \"\$(xdotool getwindowfocus 2>/dev/null)\" = $asked ]"
   check "$what: the question has the keyboard" "$asked" "$(x_query xdotool getwindowfocus)"
+}
+# While the dialog is up and the office asks: the question is shown, the
+# dialog has the keyboard.
+check_dialog_keeps_keyboard() {
+  local what=$1 dialog
+  dialog=$(dialog_window)
+  # A window manager that gave the question the keyboard as it showed: the
+  # launcher takes it back at once.
+  sleep 2
+  check "$what: the question is shown" "yes" "$([ -n "$(question)" ] && echo yes || echo no)"
+  check "$what: the dialog keeps the keyboard" "$dialog" "$(x_query xdotool getwindowfocus)"
 }
 # Chooses $1 in the dialog that is up, as a user does, once: keys that went
 # elsewhere are a failure, not typed again.
@@ -137,114 +172,163 @@ answer() {  # answer WINDOW yes|no: No is the question's default button
   [ "$2" = no ] || { xdotool key Tab; sleep 0.3; }
   xdotool key Return
 }
+macros_run() { tr '\n' ' ' <"$log" 2>/dev/null | sed 's/ $//'; }
 
 # The office is started while the Open dialog is up, and asks its question
 # then.
-# 1. No window manager (in a desktop's session, its compositor): the user
-# takes over a minute to answer, then lets the office go on and chooses the
-# workbook.
-lock_profile
-rm -f "$log"
-if start_launcher; then
-  if check_question "$([ "$session" = x11 ] && echo "no window manager" || echo "$session")"; then
-    started=$SECONDS
-    while [ $((SECONDS - started)) -lt 70 ]; do sleep 5; done
-    check "after 70 s: the launcher waits" "running" "$(launcher_ended && echo ended || echo running)"
-    check "after 70 s: the office still runs" "yes" "$(no_office && echo no || echo yes)"
-    check "after 70 s: the question still up" "$asked" "$(question)"
-    check "after 70 s: no message from the launcher" "" "$(visible '^telvo$')"
-    answer "$asked" yes
-    wait_for 100 bash -c "[ \"\$(xdotool getwindowfocus 2>/dev/null)\" = $(visible "^$title\$" | head -n 1) ]"
-    check "continue: the keyboard back in the dialog" "$title" "$(focused_name)"
-    choose "$work/books/protected.xls"
-    wait_exit 1200
-    check "continue: exit status" "0" "$status"
-    check "continue: macros run by the open" "Workbook_Open Auto_Open" \
-      "$(tr '\n' ' ' <"$log" 2>/dev/null | sed 's/ $//')"
-    check "continue: workbook visible" "yes" "$(visible '^protected\.xls (-|—) LibreOffice Calc$' >/dev/null && echo yes || echo no)"
+if [ "$parts" = all ]; then
+  # 1. No window manager (in a desktop's session, its compositor): the user
+  # chooses the workbook, then takes over a minute to answer, then lets the
+  # office go on.
+  lock_profile
+  rm -f "$log"
+  what=$([ "$session" = x11 ] && echo "no window manager" || echo "$session")
+  if start_launcher; then
+    if wait_for 1200 question; then
+      check_dialog_keeps_keyboard "$what"
+      choose "$work/books/protected.xls"
+      if check_question "$what"; then
+        started=$SECONDS
+        while [ $((SECONDS - started)) -lt 70 ]; do sleep 5; done
+        check "after 70 s: the launcher waits" "running" "$(launcher_ended && echo ended || echo running)"
+        check "after 70 s: the office still runs" "yes" "$(no_office && echo no || echo yes)"
+        check "after 70 s: the question still up" "$asked" "$(question)"
+        check "after 70 s: no message from the launcher" "" "$(visible '^telvo$')"
+        answer "$asked" yes
+        wait_exit 1200
+        check "continue: exit status" "0" "$status"
+        check "continue: macros run by the open" "Workbook_Open Auto_Open" "$(macros_run)"
+        check "continue: workbook visible" "yes" \
+          "$(visible '^protected\.xls (-|—) LibreOffice Calc$' >/dev/null && echo yes || echo no)"
+      fi
+    else
+      fail "$what: the office asked nothing"
+    fi
   fi
+  end_offices_of "$home"
 fi
-end_offices_of "$home"
 
-# 2. Under a window manager, the user refuses, then chooses the workbook.
 [ "$session" != x11 ] || start_window_manager "$wm" || fail "$wm did not start"
-lock_profile
-note_sockets
-rm -f "$log"
-if start_launcher; then
-  if check_question "$wm"; then
-    answer "$asked" no
-    choose "$work/books/protected.xls"
-    dismiss_message 600
-    wait_exit 600
-    check "refused: exit status" "3" "$status"
-    wait_for 150 no_office
-    check "refused: no process of the office" "" "$(offices_left)"
-    check "refused: no socket of the office" "" "$(new_sockets)"
-    check "refused: no macro ran" "" "$(cat "$log" 2>/dev/null)"
+
+if [ "$parts" = all ]; then
+  # 2. Under a window manager, the user chooses the workbook, then refuses.
+  lock_profile
+  note_sockets
+  rm -f "$log"
+  if start_launcher; then
+    if wait_for 1200 question; then
+      check_dialog_keeps_keyboard "$wm"
+      choose "$work/books/protected.xls"
+      if check_question "$wm"; then
+        answer "$asked" no
+        dismiss_message 600
+        wait_exit 600
+        check "refused: exit status" "3" "$status"
+        wait_for 150 no_office
+        check "refused: no process of the office" "" "$(offices_left)"
+        check "refused: no socket of the office" "" "$(new_sockets)"
+        check "refused: no macro ran" "" "$(cat "$log" 2>/dev/null)"
+      fi
+    else
+      fail "$wm: the office asked nothing"
+    fi
   fi
+  end_offices_of "$home"
 fi
 
-# After "Yes", the user types the path straight away, without clicking into
-# the dialog first.
-lock_profile
-rm -f "$log"
-if start_launcher; then
-  if check_question "typing after the answer"; then
-    answer "$asked" yes
-    dialog=$(visible "^$title\$" | head -n 1)
-    wait_for 100 bash -c "[ \"\$(xdotool getwindowfocus 2>/dev/null)\" = $dialog ]"
-    xdotool type --delay 30 "$work/books/protected.xls"
-    xdotool key Return
-    wait_for 100 no_window "^$title\$" || fail "typing after the answer: the dialog did not take the path"
-    wait_exit 1200
-    check "typing after the answer: exit status" "0" "$status"
-    check "typing after the answer: the workbook opened" "Workbook_Open Auto_Open" \
-      "$(tr '\n' ' ' <"$log" 2>/dev/null | sed 's/ $//')"
+# K. A user who types the path at a slow typist's pace and Return, without
+# looking, whenever the office asks: before the first key, while they type,
+# or after the Return. Every key goes to the dialog, the question gets none,
+# and comes forward with the keyboard once the dialog is closed.
+keys_case() {
+  local when=$1 what="$wm, the question $1" path="$work/books/protected.xls" dialog i lost=0 asked_at=
+  lock_profile
+  rm -f "$log" "$work/go" "$work/hold"
+  [ "$when" = "before the first key" ] || touch "$work/hold"
+  start_launcher PATH="$work/bin:$PATH" || return
+  dialog=$(dialog_window)
+  wait_for 100 has_keyboard "$dialog" || { fail "$what: the dialog never had the keyboard"; return; }
+  if [ "$when" = "before the first key" ]; then
+    wait_for 1200 question || { fail "$what: the office asked nothing"; return; }
+    sleep 1.5
   fi
-fi
-end_offices_of "$home"
-
-# The office asks while the user types the path: what is typed meanwhile goes
-# whole into the dialog's file name, the question comes forward once the user
-# has stopped, and after "Yes" a Return in the dialog opens the workbook.
-lock_profile
-rm -f "$log"
-if start_launcher; then
-  dialog=$(visible "^$title\$" | head -n 1)
-  xdotool windowfocus --sync "$dialog" 2>/dev/null
-  path="$work/books/protected.xls"
-  # At a user's pace, typed again from the start (all of it selected first)
-  # until the question showed up with at least five keys still to type.
-  asked_at=
-  for round in 1 2 3 4 5 6; do
-    xdotool key ctrl+a
-    asked_at=
-    for ((i = 0; i < ${#path}; i++)); do
-      xdotool type "${path:i:1}"
-      sleep 0.1
-      [ -n "$asked_at" ] || [ -z "$(question)" ] || asked_at=$i
-    done
-    [ -z "$asked_at" ] || [ "$asked_at" -ge $((${#path} - 5)) ] || break
+  for ((i = 0; i < ${#path}; i++)); do
+    has_keyboard "$dialog" || lost=$((lost + 1))
+    xdotool type "${path:i:1}"
+    sleep 0.4
+    [ "$when" != "while the user types" ] || [ "$i" -ne 2 ] || touch "$work/go"
+    [ -n "$asked_at" ] || [ -z "$(question)" ] || asked_at=$i
+    # Should the office be slow to ask, the typist pauses before the last
+    # keys until it has.
+    [ "$when" != "while the user types" ] || [ "$i" -ne $((${#path} - 5)) ] || [ -n "$asked_at" ] ||
+      { wait_for 1200 question; asked_at=$i; }
   done
-  check "typing while asked: the question showed while the path was typed" "yes" \
-    "$([ -n "$asked_at" ] && [ "$asked_at" -lt $((${#path} - 5)) ] && echo yes || echo no)"
-  # The user stops typing and reads the question: it has the keyboard from
-  # then on.
-  sleep 2
-  if check_question "typing while asked"; then
+  has_keyboard "$dialog" || lost=$((lost + 1))
+  [ "$when" != "after the Return" ] || asked_at=$([ -z "$(question)" ] && echo none || echo up)
+  xdotool key Return
+  [ "$when" != "after the Return" ] || touch "$work/go"
+  check "$what: keys typed while the dialog did not have the keyboard" "0" "$lost"
+  case "$when" in
+    "while the user types") check "$what: the question showed before the last keys" "yes" \
+      "$([ -n "$asked_at" ] && [ "$asked_at" -lt $((${#path} - 4)) ] && echo yes || echo no)" ;;
+    "after the Return") check "$what: no question before the Return" "none" "$asked_at" ;;
+  esac
+  wait_for 100 no_window "^$title\$" || { fail "$what: the dialog did not take the path"; return; }
+  check "$what: the question still unanswered after the dialog" "yes" \
+    "$(wait_for 1200 question && echo yes || echo no)"
+  if check_question "$what"; then
     answer "$asked" yes
-    wait_for 100 bash -c "[ \"\$(xdotool getwindowfocus 2>/dev/null)\" = $dialog ]"
-    check "typing while asked: the keyboard back in the dialog" "$title" "$(focused_name)"
-    xdotool key Return
-    wait_for 100 no_window "^$title\$" || fail "typing while asked: the dialog did not take the path typed"
     wait_exit 1200
-    check "typing while asked: exit status" "0" "$status"
-    check "typing while asked: the workbook opened" "Workbook_Open Auto_Open" \
-      "$(tr '\n' ' ' <"$log" 2>/dev/null | sed 's/ $//')"
+    check "$what: exit status" "0" "$status"
+    check "$what: the workbook opened" "Workbook_Open Auto_Open" "$(macros_run)"
   fi
+  rm -f "$work/hold" "$work/go"
+  end_offices_of "$home"
+}
+keys_case "before the first key"
+keys_case "while the user types"
+keys_case "after the Return"
+
+# Two launchers at once (a double double-click): the user types a path into
+# one dialog, then within a second into the other and Return there, then
+# Return in the first. Each dialog gets its own keys; both workbooks open.
+rm -f "$profile/.lock" "$log"
+"$launcher" &
+first=$!
+"$launcher" &
+second=$!
+two_dialogs() { [ "$(visible "^$title\$" | wc -l)" -ge 2 ]; }
+if wait_for 600 two_dialogs; then
+  dialog_of() { x_query xdotool search --all --onlyvisible --pid "$1" --name "^$title\$" | head -n 1; }
+  xdotool windowactivate --sync "$(dialog_of "$first")" 2>/dev/null
+  xdotool type --delay 100 "$work/books/protected.xls"
+  xdotool windowactivate --sync "$(dialog_of "$second")" 2>/dev/null
+  xdotool type --delay 100 "$work/books/second.xls"
+  xdotool key Return
+  xdotool windowactivate --sync "$(dialog_of "$first")" 2>/dev/null
+  xdotool key Return
+  launcher_pid=$first
+  wait_exit 1200
+  check "two launchers: the first's exit status" "0" "$status"
+  launcher_pid=$second
+  wait_exit 1200
+  check "two launchers: the second's exit status" "0" "$status"
+  for book in protected second; do
+    check "two launchers: $book.xls open" "yes" \
+      "$(wait_for 300 visible "^$book\\.xls (-|—) LibreOffice Calc\$" && echo yes || echo no)"
+  done
+  check "two launchers: each workbook's macros once" "2 Auto_Open, 2 Workbook_Open" \
+    "$(sort "$log" 2>/dev/null | uniq -c | awk '{ print $1, $2 }' | paste -sd, | sed 's/,/, /g')"
+else
+  fail "two launchers: two dialogs did not appear"
+  kill -9 "$first" "$second" 2>/dev/null
 fi
 end_offices_of "$home"
+
+if [ "$parts" != all ]; then
+  [ "$failures" -eq 0 ] && echo "all checks passed"
+  exit $((failures > 0))
+fi
 
 # 3. SIGTERM while the office asks.
 lock_profile

@@ -347,6 +347,29 @@ TEST_F(LauncherRun, ChosenPathWithBlanksAndAccentsReachesLabel1Unchanged) {
   EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "the wait cursor outlived the window";
 }
 
+TEST_F(LauncherRun, TheFileNameHasTheKeyboardAndTypingInItOpensNoPopup) {
+  // A popup (a completion list) would hold the keyboard while it is up, and
+  // take keys the user sends to another window meanwhile.
+  const QString path = MakeFile(QStringLiteral("Cartes/carte-1.xls"));
+  MakeFile(QStringLiteral("Cartes/carte-2.xls"));
+  bool fileNameFocused = false;
+  std::string popup = "none";
+  WhenShown<QFileDialog>([&](QFileDialog* dialog) {
+    auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(edit, nullptr);
+    fileNameFocused = dialog->focusWidget() == edit;
+    // What a completion list would offer both files for; the list of files
+    // is read in the background, so it is given time to come.
+    QTest::keyClicks(edit, path.left(path.size() - 5));
+    for (int i = 0; i < 20 && QApplication::activePopupWidget() == nullptr; ++i) QTest::qWait(50);
+    if (QWidget* shown = QApplication::activePopupWidget()) popup = shown->metaObject()->className();
+    dialog->reject();
+  });
+  EXPECT_EQ(RunLauncher(), static_cast<int>(Outcome::kNoFileChosen));
+  EXPECT_TRUE(fileNameFocused);
+  EXPECT_EQ(popup, "none");
+}
+
 TEST_F(LauncherRun, TypedNameOfAMissingFileIsRefusedAndTheDialogStaysOpen) {
   const QString missing = Missing(QStringLiteral("absent.xls"));
   bool stayedOpen = false;

@@ -4,7 +4,9 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QGuiApplication>
+#include <QTimer>
 #include <QWindow>
 #include <cstdlib>
 #include <optional>
@@ -74,37 +76,68 @@ X11OfficeQuestions::X11OfficeQuestions(xcb_connection_t* connection, xcb_window_
       netClientList_(x11::Atom(connection, "_NET_CLIENT_LIST")),
       netActiveWindow_(x11::Atom(connection, "_NET_ACTIVE_WINDOW")),
       netSupportingWmCheck_(x11::Atom(connection, "_NET_SUPPORTING_WM_CHECK")) {
-  release_.setSingleShot(true);
-  QObject::connect(&release_, &QTimer::timeout, [this] { ReleaseKeyboard(); });
-  // The dialog loses the keyboard to a window shown meanwhile, and Qt closes
-  // the file name's completions with their grab: the keyboard is held again
-  // once Qt is done with it.
-  QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, &release_,
-                   [this] { QTimer::singleShot(0, &release_, [this] { GrabKeyboard(); }); });
+  QCoreApplication::instance()->installNativeEventFilter(this);
+}
+
+X11OfficeQuestions::~X11OfficeQuestions() {
+  if (QCoreApplication::instance() != nullptr) QCoreApplication::instance()->removeNativeEventFilter(this);
+}
+
+bool X11OfficeQuestions::nativeEventFilter(const QByteArray& eventType, void* message, qintptr* /*result*/) {
+  if (eventType != "xcb_generic_event_t") return false;
+  const auto* event = static_cast<const xcb_generic_event_t*>(message);
+  if ((event->response_type & 0x7f) != XCB_FOCUS_OUT) return false;
+  // A launcher's window lost the keyboard: if a question of the office
+  // took it while the Open dialog is up, it goes back at once rather than at
+  // the next look, so that no key the user types meanwhile reaches it. Only
+  // while the office starts: it is looked at ten times a second then.
+  if (session_ == 0 || std::chrono::steady_clock::now() - lastAsked_ > kTypingPause) return false;
+  QTimer::singleShot(0, &context_, [this] {
+    if (QWindow* const dialog = Choosing()) KeepKeyboardIn(dialog);
+  });
+  return false;
+}
+
+QWindow* X11OfficeQuestions::Choosing() {
+  QWindow* const dialog = QGuiApplication::modalWindow();
+  return dialog != nullptr && dialog->isVisible() ? dialog : nullptr;
 }
 
 bool X11OfficeQuestions::Asking(pid_t session) {
-  lastAsked_ = std::chrono::steady_clock::now();
-  GrabKeyboard();
+  session_ = session;
+  const auto now = std::chrono::steady_clock::now();
+  lastAsked_ = now;
   const xcb_window_t window = FindWindowOf(session);
   if (window == XCB_NONE) {
-    if (shown_ != XCB_NONE) {
-      GiveFocusBack();
-      shown_ = XCB_NONE;
-    }
+    if (asked_) GiveFocusBack();
+    asked_ = false;
+    shown_ = XCB_NONE;
+    pending_ = XCB_NONE;
     // Where the keyboard is while the office asks nothing: where it goes
     // back once a question has come and gone.
     const auto focus =
         Ask<xcb_get_input_focus_reply_t>(connection_, xcb_get_input_focus(connection_), xcb_get_input_focus_reply);
     focusBefore_ = focus ? focus->focus : XCB_NONE;
-    focusWidgetBefore_ = QApplication::focusWidget();
+    if (QWidget* const widget = QApplication::focusWidget()) focusWidgetBefore_ = widget;
     return false;
   }
+  asked_ = true;
+  if (QWindow* const dialog = Choosing()) {
+    // The user is choosing and may be typing without looking: the question
+    // waits under the dialog, which keeps the keyboard. It is shown (the
+    // window manager stacks it as it likes below the dialog) so that a user
+    // who looks sees that the office asks something, and can answer it with
+    // the mouse.
+    KeepKeyboardIn(dialog);
+    shown_ = XCB_NONE;
+    pending_ = XCB_NONE;
+    return true;
+  }
   if (window != shown_) {
-    // Not while the user types into the Open dialog, nor as soon as it
-    // comes, while they may be about to: what they type then is meant for
-    // the dialog. The question is waited for meanwhile all the same.
-    const auto now = std::chrono::steady_clock::now();
+    // Not as soon as the dialog closes, nor while the user types on: keys
+    // typed after the choice are meant for the launcher, not for a question
+    // that they have not read. The question is waited for meanwhile all the
+    // same.
     if (window != pending_) {
       pending_ = window;
       pendingSince_ = now;
@@ -151,13 +184,51 @@ xcb_window_t X11OfficeQuestions::FindWindowOf(pid_t session) {
         Ask<xcb_get_window_attributes_reply_t>(connection_, attributes[i], xcb_get_window_attributes_reply);
     const auto pid = Ask<xcb_get_property_reply_t>(connection_, pids[i], xcb_get_property_reply);
     if (!attribute || attribute->map_state != XCB_MAP_STATE_VIEWABLE) continue;
-    if (!pid || pid->format != 32 || xcb_get_property_value_length(pid.get()) < 4) continue;
-    const auto process = static_cast<pid_t>(*static_cast<const std::uint32_t*>(xcb_get_property_value(pid.get())));
-    // The office runs in a session of its own, led by the process the
-    // launcher started: its windows are those of that session's processes.
-    if (process > 0 && ::getsid(process) == session) found = candidates[i];
+    if (SessionOf(pid.get()) == session) found = candidates[i];
   }
   return found;
+}
+
+pid_t X11OfficeQuestions::SessionOf(const xcb_get_property_reply_t* pid) {
+  if (pid == nullptr || pid->format != 32 || xcb_get_property_value_length(pid) < 4) return -1;
+  const auto process = static_cast<pid_t>(*static_cast<const std::uint32_t*>(xcb_get_property_value(pid)));
+  // The office runs in a session of its own, led by the process the
+  // launcher started: its windows are those of that session's processes.
+  return process > 0 ? ::getsid(process) : -1;
+}
+
+bool X11OfficeQuestions::ShownBy(xcb_window_t window, pid_t session) {
+  // The keyboard may be in a window inside a top-level one: the windows it
+  // lies in are looked at up to the root.
+  for (int depth = 0; depth < 8 && window != XCB_NONE && window != root_ && window != XCB_INPUT_FOCUS_POINTER_ROOT;
+       ++depth) {
+    const auto pid = Ask<xcb_get_property_reply_t>(
+        connection_, xcb_get_property(connection_, 0, window, netWmPid_, XCB_ATOM_CARDINAL, 0, 1),
+        xcb_get_property_reply);
+    if (SessionOf(pid.get()) == session) return true;
+    const auto tree =
+        Ask<xcb_query_tree_reply_t>(connection_, xcb_query_tree(connection_, window), xcb_query_tree_reply);
+    if (!tree) return false;
+    window = tree->parent;
+  }
+  return false;
+}
+
+void X11OfficeQuestions::KeepKeyboardIn(QWindow* dialog) {
+  const auto focus =
+      Ask<xcb_get_input_focus_reply_t>(connection_, xcb_get_input_focus(connection_), xcb_get_input_focus_reply);
+  if (!focus || !ShownBy(focus->focus, session_)) return;
+  const auto window = static_cast<xcb_window_t>(dialog->winId());
+  if (WindowManagerRuns() && netActiveWindow_ != XCB_ATOM_NONE) {
+    // Through the window manager, which raises the dialog above the
+    // question again; and directly as well, so that the keys the user types
+    // meanwhile already reach the dialog.
+    Activate(window);
+  } else {
+    const std::uint32_t above = XCB_STACK_MODE_ABOVE;
+    Quietly(connection_, xcb_configure_window_checked(connection_, window, XCB_CONFIG_WINDOW_STACK_MODE, &above));
+  }
+  Quietly(connection_, xcb_set_input_focus_checked(connection_, XCB_INPUT_FOCUS_PARENT, window, XCB_CURRENT_TIME));
 }
 
 bool X11OfficeQuestions::WindowManagerRuns() {
@@ -188,49 +259,7 @@ void X11OfficeQuestions::Activate(xcb_window_t window) {
                                               reinterpret_cast<const char*>(&message)));
 }
 
-void X11OfficeQuestions::HoldKeyboard() {
-  // Only while the office starts: it is looked at ten times a second then.
-  if (std::chrono::steady_clock::now() - lastAsked_ > kTypingPause) return;
-  QWindow* const dialog = QGuiApplication::modalWindow();
-  if (dialog == nullptr || !dialog->isVisible()) return;
-  holdFor_ = dialog;
-  release_.start(kTypingPause);
-  GrabKeyboard();
-}
-
-void X11OfficeQuestions::GrabKeyboard() {
-  if (!release_.isActive() || holdFor_.isNull() || !holdFor_->isVisible()) return;
-  // Qt holds the keyboard itself for a popup (the file name's completions),
-  // and lets go of it, ours with it, as the popup closes.
-  if (QApplication::activePopupWidget() != nullptr) return;
-  // Keys for the launcher's own windows go to them as ever (owner events);
-  // those the server would send another program's window come to the
-  // dialog, where Qt gives them to its widget with the keyboard. The grab
-  // ends by itself should the dialog close meanwhile.
-  const auto grab =
-      Ask<xcb_grab_keyboard_reply_t>(connection_,
-                                     xcb_grab_keyboard(connection_, 1, static_cast<xcb_window_t>(holdFor_->winId()),
-                                                       XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
-                                     xcb_grab_keyboard_reply);
-  // Refused when another program holds the keyboard (a window manager's
-  // window switcher): the keys are its.
-  keyboardHeld_ = grab && grab->status == XCB_GRAB_STATUS_SUCCESS;
-}
-
-void X11OfficeQuestions::ReleaseKeyboard() {
-  release_.stop();
-  holdFor_.clear();
-  if (!keyboardHeld_) return;
-  keyboardHeld_ = false;
-  if (QApplication::activePopupWidget() != nullptr) return;  // Qt's grab now
-  Quietly(connection_, xcb_ungrab_keyboard_checked(connection_, XCB_CURRENT_TIME));
-}
-
 void X11OfficeQuestions::BringForward(xcb_window_t window) {
-  // The file name's completions hold the keyboard with Qt's own grab while
-  // they are shown: they close, what was typed stays.
-  if (QWidget* const popup = QApplication::activePopupWidget()) popup->close();
-  ReleaseKeyboard();
   if (WindowManagerRuns() && netActiveWindow_ != XCB_ATOM_NONE) {
     Activate(window);
     return;
@@ -241,17 +270,23 @@ void X11OfficeQuestions::BringForward(xcb_window_t window) {
 }
 
 void X11OfficeQuestions::GiveFocusBack() {
+  // The Open dialog when it is still up (its own widget with the keyboard,
+  // the file name unless the user chose another, has it again), else the
+  // launcher's window that had it.
+  QWindow* target = Choosing();
+  if (target == nullptr && focusWidgetBefore_) target = focusWidgetBefore_->window()->windowHandle();
+  if (target == nullptr) return;
+  const auto window = static_cast<xcb_window_t>(target->winId());
   if (WindowManagerRuns() && netActiveWindow_ != XCB_ATOM_NONE) {
-    // The window manager would pick the next window itself: the launcher's
-    // window that had the keyboard is asked for again.
-    if (focusWidgetBefore_) Activate(static_cast<xcb_window_t>(focusWidgetBefore_->window()->winId()));
+    // The window manager would pick the next window itself.
+    Activate(window);
+  } else if (Choosing() != nullptr) {
+    Quietly(connection_, xcb_set_input_focus_checked(connection_, XCB_INPUT_FOCUS_PARENT, window, XCB_CURRENT_TIME));
   } else if (focusBefore_ != XCB_NONE && focusBefore_ != root_ && focusBefore_ != XCB_INPUT_FOCUS_POINTER_ROOT) {
     Quietly(connection_,
             xcb_set_input_focus_checked(connection_, XCB_INPUT_FOCUS_PARENT, focusBefore_, XCB_CURRENT_TIME));
   }
-  // And inside it, the widget that had it: the file name, with what was
-  // typed into it.
-  if (focusWidgetBefore_) focusWidgetBefore_->setFocus(Qt::OtherFocusReason);
+  if (Choosing() == nullptr && focusWidgetBefore_) focusWidgetBefore_->setFocus(Qt::OtherFocusReason);
 }
 
 }  // namespace spc::qt

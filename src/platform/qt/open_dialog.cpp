@@ -7,6 +7,7 @@
 #include <QFileIconProvider>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QLineEdit>
 #include <QStringList>
 #include <QTimer>
 #include <QWindow>
@@ -139,6 +140,12 @@ Expected<std::optional<OpenDialogChoice>> QtOpenDialog::Show(const OpenDialogSet
   const QStringList filters = NameFilters(ToQString(settings.filter));
   if (!filters.isEmpty()) dialog.setNameFilters(filters);
   if (!settings.fileName.empty()) dialog.selectFile(ToQString(settings.fileName));
+
+  // No completion list under the file name: Qt shows it as a popup that
+  // holds the keyboard while it is up, so that keys the user then sends to
+  // another window (another launcher's dialog, the window manager's Alt+Tab)
+  // would come here instead.
+  if (auto* fileName = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) fileName->setCompleter(nullptr);
 
   auto* buttons = dialog.findChild<QDialogButtonBox*>();
   if ((settings.flags & kFlagShowHelp) != 0 && buttons != nullptr) {

@@ -2,13 +2,10 @@
 
 #include <QCoreApplication>
 #include <QEvent>
-#include <utility>
 
 namespace spc::qt {
 
-TypingPause::TypingPause(std::function<void()> onKey) : onKey_(std::move(onKey)) {
-  QCoreApplication::instance()->installEventFilter(this);
-}
+TypingPause::TypingPause() { QCoreApplication::instance()->installEventFilter(this); }
 
 TypingPause::~TypingPause() {
   if (QCoreApplication::instance() != nullptr) QCoreApplication::instance()->removeEventFilter(this);
@@ -23,7 +20,6 @@ bool TypingPause::eventFilter(QObject* watched, QEvent* event) {
   // with the keyboard): each passage is the same key.
   if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
     lastKey_ = std::chrono::steady_clock::now();
-    if (event->type() == QEvent::KeyPress && onKey_) onKey_();
   }
   return QObject::eventFilter(watched, event);
 }

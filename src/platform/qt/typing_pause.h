@@ -5,15 +5,13 @@
 
 #include <QObject>
 #include <chrono>
-#include <functional>
 
 namespace spc::qt {
 
 class TypingPause final : public QObject {
  public:
-  // Watches every key the application receives; `onKey`, if given, is
-  // called at each key pressed. Needs a QGuiApplication.
-  explicit TypingPause(std::function<void()> onKey = {});
+  // Watches every key the application receives. Needs a QGuiApplication.
+  TypingPause();
   ~TypingPause() override;
   TypingPause(const TypingPause&) = delete;
   TypingPause& operator=(const TypingPause&) = delete;
@@ -25,7 +23,6 @@ class TypingPause final : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  std::function<void()> onKey_;
   std::chrono::steady_clock::time_point lastKey_{};
 };
 
