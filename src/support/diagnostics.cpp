@@ -31,6 +31,12 @@ void ReportFailure(const Status& status) {
   }
 }
 
+void Note(std::string_view what) {
+  if (!DiagnosticsOn()) return;
+  const std::string line = "spc-launcher: " + std::string(what) + "\n";
+  std::fputs(line.c_str(), stderr);
+}
+
 TimedCall::TimedCall(std::string_view call)
     : call_(call), start_(std::chrono::steady_clock::now()), on_(DiagnosticsOn()) {}
 

@@ -16,6 +16,10 @@ namespace spc {
 // diagnostics are on; nothing for a success.
 void ReportFailure(const Status& status);
 
+// Writes "spc-launcher: WHAT" when diagnostics are on: something the
+// launcher did on its own that a reader of a run may look for.
+void Note(std::string_view what);
+
 // Writes "spc-launcher: CALL took N ms" when diagnostics are on and the
 // object goes out of scope: where the time of a run goes, call by call.
 class TimedCall {

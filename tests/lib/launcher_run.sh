@@ -49,9 +49,10 @@ no_window() { ! visible "$1" >/dev/null; }
 launcher_ended() { ! kill -0 "$launcher_pid" 2>/dev/null; }
 
 # Starts the launcher (extra environment in "$@"); its Open dialog is up when
-# this returns 0. Runs while_dialog_up then, when the test defines it.
+# this returns 0. Runs while_dialog_up then, when the test defines it. The
+# launcher's standard error goes to $launcher_err if set.
 start_launcher() {
-  env "$@" "$launcher" &
+  env "$@" "$launcher" 2>"${launcher_err:-/dev/stderr}" &
   launcher_pid=$!
   wait_for 600 visible "^$title\$" || { fail "the Open dialog did not appear"; return 1; }
   ! declare -F while_dialog_up >/dev/null || while_dialog_up

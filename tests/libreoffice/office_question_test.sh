@@ -245,7 +245,7 @@ keys_case() {
   lock_profile
   rm -f "$log" "$work/go" "$work/hold"
   [ "$when" = "before the first key" ] || touch "$work/hold"
-  start_launcher PATH="$work/bin:$PATH" || return
+  launcher_err="$work/launcher.err" start_launcher PATH="$work/bin:$PATH" SPC_LAUNCHER_DEBUG=1 || return
   dialog=$(dialog_window)
   wait_for 100 has_keyboard "$dialog" || { fail "$what: the dialog never had the keyboard"; return; }
   if [ "$when" = "before the first key" ]; then
@@ -268,6 +268,8 @@ keys_case() {
   xdotool key Return
   [ "$when" != "after the Return" ] || touch "$work/go"
   check "$what: keys typed while the dialog did not have the keyboard" "0" "$lost"
+  echo "info: $what: the keyboard taken back from the question" \
+    "$(grep -c 'took the keyboard from the Open dialog' "$work/launcher.err") times"
   case "$when" in
     "while the user types") check "$what: the question showed before the last keys" "yes" \
       "$([ -n "$asked_at" ] && [ "$asked_at" -lt $((${#path} - 4)) ] && echo yes || echo no)" ;;

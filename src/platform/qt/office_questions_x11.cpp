@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/qt/x11.h"
+#include "support/diagnostics.h"
 #include "support/unique_resource.h"
 
 namespace spc::qt {
@@ -218,6 +219,7 @@ void X11OfficeQuestions::KeepKeyboardIn(QWindow* dialog) {
   const auto focus =
       Ask<xcb_get_input_focus_reply_t>(connection_, xcb_get_input_focus(connection_), xcb_get_input_focus_reply);
   if (!focus || !ShownBy(focus->focus, session_)) return;
+  Note("a question of the office took the keyboard from the Open dialog: given back");
   const auto window = static_cast<xcb_window_t>(dialog->winId());
   if (WindowManagerRuns() && netActiveWindow_ != XCB_ATOM_NONE) {
     // Through the window manager, which raises the dialog above the
