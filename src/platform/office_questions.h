@@ -15,8 +15,10 @@ class OfficeQuestions {
   // Whether a process of the session `session` (the office the launcher
   // started, in a session of its own) shows a top-level window now. While
   // it does, that window is kept above the launcher's window with the
-  // keyboard; once none is shown any longer, the keyboard goes back to where
-  // it was. Called a few times a second while the office starts.
+  // keyboard, except while the user chooses in the launcher's Open dialog,
+  // which keeps the keyboard then; once none is shown any longer, the
+  // keyboard goes back to where it was. Called a few times a second while the
+  // office starts.
   virtual bool Asking(pid_t session) = 0;
 };
 
