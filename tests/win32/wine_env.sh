@@ -49,7 +49,7 @@ fi
 # first, and the tests of hidden files say what they see.
 wine_scratch_base() {
   local dir
-  for dir in "${TMPDIR:-/tmp}" /var/tmp "${XDG_CACHE_HOME:-$HOME/.cache}"; do
+  for dir in "${TMPDIR:-/tmp}" /var/tmp "${XDG_CACHE_HOME:-${HOME:-/tmp}/.cache}"; do
     mkdir -p "$dir" 2>/dev/null || continue
     if _wine_holds_dos_attributes "$dir"; then
       echo "$dir"
