@@ -114,11 +114,8 @@ bool X11OfficeQuestions::Asking(pid_t session) {
     asked_ = false;
     shown_ = XCB_NONE;
     pending_ = XCB_NONE;
-    // Where the keyboard is while the office asks nothing: where it goes
-    // back once a question has come and gone.
-    const auto focus =
-        Ask<xcb_get_input_focus_reply_t>(connection_, xcb_get_input_focus(connection_), xcb_get_input_focus_reply);
-    focusBefore_ = focus ? focus->focus : XCB_NONE;
+    // The launcher's widget with the keyboard while the office asks
+    // nothing: it has it again once a question has come and gone.
     if (QWidget* const widget = QApplication::focusWidget()) focusWidgetBefore_ = widget;
     return false;
   }
@@ -144,7 +141,7 @@ bool X11OfficeQuestions::Asking(pid_t session) {
       pendingSince_ = now;
     }
     if (now - pendingSince_ < kTypingPause || !typing_.Paused(kTypingPause)) return true;
-    BringForward(window);
+    GiveKeyboardTo(window, Directly::IfNoWindowManager);
     shown_ = window;
   }
   return true;
@@ -220,17 +217,9 @@ void X11OfficeQuestions::KeepKeyboardIn(QWindow* dialog) {
       Ask<xcb_get_input_focus_reply_t>(connection_, xcb_get_input_focus(connection_), xcb_get_input_focus_reply);
   if (!focus || !ShownBy(focus->focus, session_)) return;
   Note("a question of the office took the keyboard from the Open dialog: given back");
-  const auto window = static_cast<xcb_window_t>(dialog->winId());
-  if (WindowManagerRuns() && netActiveWindow_ != XCB_ATOM_NONE) {
-    // Through the window manager, which raises the dialog above the
-    // question again; and directly as well, so that the keys the user types
-    // meanwhile already reach the dialog.
-    Activate(window);
-  } else {
-    const std::uint32_t above = XCB_STACK_MODE_ABOVE;
-    Quietly(connection_, xcb_configure_window_checked(connection_, window, XCB_CONFIG_WINDOW_STACK_MODE, &above));
-  }
-  Quietly(connection_, xcb_set_input_focus_checked(connection_, XCB_INPUT_FOCUS_PARENT, window, XCB_CURRENT_TIME));
+  // At once as well as through the window manager: the keys the user types
+  // meanwhile already reach the dialog.
+  GiveKeyboardTo(static_cast<xcb_window_t>(dialog->winId()), Directly::Also);
 }
 
 bool X11OfficeQuestions::WindowManagerRuns() {
@@ -261,14 +250,17 @@ void X11OfficeQuestions::Activate(xcb_window_t window) {
                                               reinterpret_cast<const char*>(&message)));
 }
 
-void X11OfficeQuestions::BringForward(xcb_window_t window) {
-  if (WindowManagerRuns() && netActiveWindow_ != XCB_ATOM_NONE) {
+void X11OfficeQuestions::GiveKeyboardTo(xcb_window_t window, Directly directly) {
+  const bool managed = WindowManagerRuns() && netActiveWindow_ != XCB_ATOM_NONE;
+  if (managed) {
     Activate(window);
-    return;
+  } else {
+    const std::uint32_t above = XCB_STACK_MODE_ABOVE;
+    Quietly(connection_, xcb_configure_window_checked(connection_, window, XCB_CONFIG_WINDOW_STACK_MODE, &above));
   }
-  const std::uint32_t above = XCB_STACK_MODE_ABOVE;
-  Quietly(connection_, xcb_configure_window_checked(connection_, window, XCB_CONFIG_WINDOW_STACK_MODE, &above));
-  Quietly(connection_, xcb_set_input_focus_checked(connection_, XCB_INPUT_FOCUS_PARENT, window, XCB_CURRENT_TIME));
+  if (!managed || directly == Directly::Also) {
+    Quietly(connection_, xcb_set_input_focus_checked(connection_, XCB_INPUT_FOCUS_PARENT, window, XCB_CURRENT_TIME));
+  }
 }
 
 void X11OfficeQuestions::GiveFocusBack() {
@@ -278,16 +270,9 @@ void X11OfficeQuestions::GiveFocusBack() {
   QWindow* target = Choosing();
   if (target == nullptr && focusWidgetBefore_) target = focusWidgetBefore_->window()->windowHandle();
   if (target == nullptr) return;
-  const auto window = static_cast<xcb_window_t>(target->winId());
-  if (WindowManagerRuns() && netActiveWindow_ != XCB_ATOM_NONE) {
-    // The window manager would pick the next window itself.
-    Activate(window);
-  } else if (Choosing() != nullptr) {
-    Quietly(connection_, xcb_set_input_focus_checked(connection_, XCB_INPUT_FOCUS_PARENT, window, XCB_CURRENT_TIME));
-  } else if (focusBefore_ != XCB_NONE && focusBefore_ != root_ && focusBefore_ != XCB_INPUT_FOCUS_POINTER_ROOT) {
-    Quietly(connection_,
-            xcb_set_input_focus_checked(connection_, XCB_INPUT_FOCUS_PARENT, focusBefore_, XCB_CURRENT_TIME));
-  }
+  // Through the window manager where one runs: it would pick the next
+  // window itself.
+  GiveKeyboardTo(static_cast<xcb_window_t>(target->winId()), Directly::IfNoWindowManager);
   if (Choosing() == nullptr && focusWidgetBefore_) focusWidgetBefore_->setFocus(Qt::OtherFocusReason);
 }
 

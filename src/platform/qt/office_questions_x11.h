@@ -69,7 +69,9 @@ class X11OfficeQuestions final : public OfficeQuestions, private QAbstractNative
   void KeepKeyboardIn(QWindow* dialog);
   // Raises `window` and gives it the keyboard: through the window manager
   // where one runs (it decides stacking and focus there), else directly.
-  void BringForward(xcb_window_t window);
+  // `Also`: directly as well, without waiting for the window manager.
+  enum class Directly { IfNoWindowManager, Also };
+  void GiveKeyboardTo(xcb_window_t window, Directly directly);
   // Once the question is gone: the keyboard to the Open dialog if it is
   // still up, else to the launcher's window that had it.
   void GiveFocusBack();
@@ -90,8 +92,6 @@ class X11OfficeQuestions final : public OfficeQuestions, private QAbstractNative
   // the one last brought forward.
   bool asked_ = false;
   xcb_window_t shown_ = XCB_NONE;
-  // The window that had the keyboard when the office last showed none.
-  xcb_window_t focusBefore_ = XCB_NONE;
   // The office's window that waits to be brought forward, and since when.
   xcb_window_t pending_ = XCB_NONE;
   std::chrono::steady_clock::time_point pendingSince_{};
