@@ -52,6 +52,11 @@ using uno::UNO_QUERY;
 
 namespace {
 
+// The launcher's diagnostics on in every test of these programs (unless the
+// environment says otherwise): a failed test's output then names the call
+// into the office that failed, and why. Set before any test runs.
+[[maybe_unused]] const bool kDiagnosticsOn = ::setenv("SPC_LAUNCHER_DEBUG", "1", /*overwrite=*/0) == 0;
+
 std::string Utf8(const OUString& text) { return OUStringToOString(text, RTL_TEXTENCODING_UTF8).getStr(); }
 
 std::string ReadFile(const fs::path& file) {

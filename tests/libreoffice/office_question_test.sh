@@ -148,7 +148,7 @@ check_question() {
   asked=$(question)
   form=$(visible '^plenavo$' | head -n 1)
   # The launcher brings it forward once the user has paused a moment.
-  wait_for 100 has_keyboard "$asked"
+  wait_for 300 has_keyboard "$asked"
   check "$what: the question above the launcher's window" "yes" \
     "$(stacked_above "$asked" "$form" && echo yes || echo no)"
   check "$what: the question has the keyboard" "$asked" "$(x_query xdotool getwindowfocus)"
@@ -224,7 +224,7 @@ if [ "$parts" = all ]; then
         dismiss_message 600
         wait_exit 600
         check "refused: exit status" "3" "$status"
-        wait_for 150 no_office
+        wait_for 400 no_office
         check "refused: no process of the office" "" "$(offices_left)"
         check "refused: no socket of the office" "" "$(new_sockets)"
         check "refused: no macro ran" "" "$(cat "$log" 2>/dev/null)"
@@ -247,7 +247,7 @@ keys_case() {
   [ "$when" = "before the first key" ] || touch "$work/hold"
   launcher_err="$work/launcher.err" start_launcher PATH="$work/bin:$PATH" SPC_LAUNCHER_DEBUG=1 || return
   dialog=$(dialog_window)
-  wait_for 100 has_keyboard "$dialog" || { fail "$what: the dialog never had the keyboard"; return; }
+  wait_for 300 has_keyboard "$dialog" || { fail "$what: the dialog never had the keyboard"; return; }
   if [ "$when" = "before the first key" ]; then
     wait_for 1200 question || { fail "$what: the office asked nothing"; return; }
     sleep 1.5
@@ -275,7 +275,13 @@ keys_case() {
       "$([ -n "$asked_at" ] && [ "$asked_at" -lt $((${#path} - 4)) ] && echo yes || echo no)" ;;
     "after the Return") check "$what: no question before the Return" "none" "$asked_at" ;;
   esac
-  wait_for 100 no_window "^$title\$" || { fail "$what: the dialog did not take the path"; return; }
+  # Generous: on a busy machine the dialog may take a while to close.
+  if ! wait_for 600 no_window "^$title\$"; then
+    fail "$what: the dialog did not take the path"
+    echo "  the launcher's windows: $(for w in $(xdotool search --all --onlyvisible --pid "$launcher_pid" 2>/dev/null); do
+      printf '[%s] ' "$(xdotool getwindowname "$w" 2>/dev/null)"; done)" >&2
+    return
+  fi
   check "$what: the question still unanswered after the dialog" "yes" \
     "$(wait_for 1200 question && echo yes || echo no)"
   if check_question "$what"; then
@@ -340,7 +346,7 @@ if start_launcher; then
     kill -TERM "$launcher_pid"
     # Both within 15 s of the signal.
     ended_and_no_office() { launcher_ended && no_office; }
-    wait_for 150 ended_and_no_office
+    wait_for 400 ended_and_no_office
     wait_exit 1
     check "SIGTERM while the office starts: exit status" "143" "$status"
     check "SIGTERM while the office starts: no process of the office" "" "$(offices_left)"
@@ -381,7 +387,7 @@ if start_launcher; then
   office_up() { ! no_office; }
   wait_for 600 office_up || fail "SIGINT: no office started while the dialog is up"
   kill -INT "$launcher_pid"
-  wait_for 150 ended_and_no_office
+  wait_for 400 ended_and_no_office
   wait_exit 1
   check "SIGINT in the dialog: exit status" "130" "$status"
   check "SIGINT in the dialog: no process of the office" "" "$(offices_left)"

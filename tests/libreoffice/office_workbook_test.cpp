@@ -110,8 +110,11 @@ class Office : public ::testing::Test {
       // Whether the office died or stopped answering, and what it said.
       std::cerr << "processes of the test's home:";
       for (const pid_t pid : ProcessesWithHome(home_)) std::cerr << " " << pid;
-      std::cerr << "\nthe office answers on the launcher's pipe: " << (OfficeProbe(options_).connected() ? "yes" : "no")
-                << "\noffice output (" << office_log_.string() << "):\n"
+      // Asked from this process: the launcher's diagnostics above name why
+      // a connection failed (the office, or this process's own bridges).
+      std::cerr << "\na connection from this process to the launcher's pipe: "
+                << (OfficeProbe(options_).connected() ? "made" : "not made") << "\noffice output ("
+                << office_log_.string() << "):\n"
                 << Tail(office_log_, 4000) << "\n";
     }
     {
@@ -252,12 +255,18 @@ TEST_F(Office, AWorkbookOpenedThroughAnInvisibleApplicationShowsWhenItBecomesVis
 // entry of measurements: the file saved opens again with the same password,
 // in either scheme it came in.
 TEST_F(Office, AWorkbookItsUserSavesOpensAgainWithItsPassword) {
+  // One automation for every run, so that no bridge of this process is
+  // disposed between them. UNO shares the proxies of a remote object among
+  // all the bridges of a process: a connection made right after a dispose
+  // may be handed the disposed bridge's proxies while something still holds
+  // them ("Binary URP bridge already disposed"), which a launcher, one run
+  // per process, never meets.
+  const std::unique_ptr<SpreadsheetAutomation> automation = MakeAutomation(options_);
   for (const char* fixture : {"protected.xls", "protected-rc4.xls"}) {
     SCOPED_TRACE(fixture);
     const fs::path workbook = dir_->path() / "saved" / fixture;
     fs::create_directories(workbook.parent_path());
     fs::copy_file(Fixture(fixture), workbook);
-    const std::unique_ptr<SpreadsheetAutomation> automation = MakeAutomation(options_);
     {
       LauncherRun run(workbook, *automation);
       ASSERT_EQ(run.Run(), Outcome::kHandedOver);

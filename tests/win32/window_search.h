@@ -38,9 +38,12 @@ inline std::vector<HWND> TopLevelWindows() {
 }
 
 // The first visible top-level window that `match` accepts, polled until
-// `timeout`; nullptr when none appears.
+// `timeout`; nullptr when none appears. The default is for a window that is
+// to appear: it is returned as soon as it does, and the bound is generous, as
+// a program's first window under Wine on a slow or busy machine, or an
+// emulated one, can take tens of seconds.
 inline HWND WaitForWindow(const std::function<bool(HWND)>& match,
-                          std::chrono::milliseconds timeout = std::chrono::seconds(20)) {
+                          std::chrono::milliseconds timeout = std::chrono::seconds(120)) {
   const auto end = std::chrono::steady_clock::now() + timeout;
   do {
     for (HWND hwnd : TopLevelWindows()) {

@@ -18,6 +18,8 @@
 
 #include "platform/libreoffice/office_activity.h"
 #include "platform/libreoffice/office_pipe.h"
+#include "platform/libreoffice/uno_text.h"
+#include "support/diagnostics.h"
 
 namespace spc::libreoffice {
 
@@ -60,21 +62,27 @@ Reference<uno::XComponentContext> LocalContext() {
 // asked anything over it.
 std::unique_ptr<OfficeSession> TryConnect(const Reference<uno::XComponentContext>& local, const std::string& pipe,
                                           const std::function<void(Reference<css::connection::XConnection>)>& opened) {
+  // What was under way when the attempt failed, for the diagnostics.
+  const char* step = "connecting";
   try {
     const Reference<css::connection::XConnection> connection =
         css::connection::Connector::create(local)->connect(OUString::createFromAscii(("pipe,name=" + pipe).c_str()));
     if (opened) opened(connection);
+    step = "asking for the office's context";
     const Reference<css::bridge::XBridge> bridge =
         css::bridge::BridgeFactory::create(local)->createBridge("", "urp", connection, nullptr);
     const Reference<uno::XComponentContext> remote(bridge->getInstance("StarOffice.ComponentContext"), UNO_QUERY);
     const Reference<css::lang::XComponent> bridge_component(bridge, UNO_QUERY);
     if (!remote.is()) {
+      Note("the office on the pipe " + pipe + " gave no context");
       if (bridge_component.is()) bridge_component->dispose();
       return nullptr;
     }
+    step = "asking for the office's desktop";
     Reference<css::frame::XDesktop2> desktop = css::frame::Desktop::create(remote);
     return std::make_unique<OfficeSession>(bridge_component, remote, desktop);
-  } catch (const uno::Exception&) {
+  } catch (const uno::Exception& e) {
+    Note("no connection to the office on the pipe " + pipe + " (" + step + "): " + MessageOf(e.Message).substr(0, 300));
     return nullptr;
   }
 }
