@@ -46,8 +46,9 @@ probe_window() { "$WINE_BIN" "$probe" "$1" </dev/null 2>/dev/null | tr -d '\r'; 
 window_exists() { "$WINE_BIN" "$probe" "$1" </dev/null >/dev/null 2>&1; }
 
 # The X window of the visible top-level window whose title matches the
-# regular expression; waits for it at most 60 s.
-x_window() { timeout 60 xdotool search --sync --onlyvisible --name "$1" 2>/dev/null | head -n 1; }
+# regular expression; waits for it at most 120 s (a program's first window
+# under Wine on a slow, busy or emulated machine can take tens of seconds).
+x_window() { timeout 120 xdotool search --sync --onlyvisible --name "$1" 2>/dev/null | head -n 1; }
 
 # Gives the X window the keyboard focus and waits until it has it (at most
 # 20 s), so that the keys that follow go to it.
