@@ -209,7 +209,16 @@ if [ -f "$later_msi" ]; then
   run_msiexec "msiexec /i /qn of the later version" upgrade /i "$(windows_path "$later_msi")"
   ! reg_key_exists "$uninstall" || fail "the first version's Add/Remove Programs entry is left after the upgrade"
   later_uninstall=${uninstall/$product_code/$later_code}
-  [ "$(reg_value "$later_uninstall" DisplayVersion)" = 1.0.1 ] || fail "no Add/Remove Programs entry for version 1.0.1"
+  # Waited for: a read of the registry that fails reads as no value, and
+  # Wine may not have written the entry yet when msiexec returns.
+  later_entry() { [ "$(reg_value "$later_uninstall" DisplayVersion)" = 1.0.1 ]; }
+  if ! wait_for 100 later_entry; then
+    if reg_key_exists "$later_uninstall"; then
+      fail "the 1.0.1 entry's DisplayVersion is '$(reg_value "$later_uninstall" DisplayVersion)'"
+    else
+      fail "no Add/Remove Programs entry for version 1.0.1 ($later_uninstall)"
+    fi
+  fi
   cmp -s "$unix_dir/spc-launcher.exe" "$launcher" || fail "no program file after the upgrade"
   mapfile -t shortcuts < <(find "$WINEPREFIX/drive_c" -path '*/Start Menu/Programs/*' -iname '*.lnk' -newer "$msi")
   [ "${#shortcuts[@]}" -eq 1 ] || fail "after the upgrade, Start-menu shortcuts: ${shortcuts[*]:-none}"
