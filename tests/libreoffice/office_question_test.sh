@@ -344,7 +344,8 @@ note_sockets
 if start_launcher; then
   if wait_for 1200 question; then
     kill -TERM "$launcher_pid"
-    # Both within 15 s of the signal.
+    # Both soon after the signal (the launcher gives the office 10 s to end,
+    # then ends it); the bound is generous for a busy machine.
     ended_and_no_office() { launcher_ended && no_office; }
     wait_for 400 ended_and_no_office
     wait_exit 1

@@ -46,13 +46,17 @@ run_msiexec() {
 # whichever `reg` (64- or 32-bit) the loader runs: a 32-bit program's
 # HKLM\Software is HKLM\Software\Wow6432Node there.
 #
-# A string value of a registry key, exactly; empty when absent. (`reg query`
+# A string value of a registry key, exactly; empty when absent. An export
+# that fails (no such key, or Wine could not read it) is said on standard
+# error, so that a check that then fails does not read as a mere absence.
+# (`reg query`
 # prints in the console's OEM code page, so the key is exported instead: a
 # UTF-16 file whose strings escape only backslashes and quotes.)
 reg_value() {
   local file="$case_dir/value.reg"
   rm -f "$file"
-  "$WINE_BIN" reg export "$1" "$(windows_path "$file")" /y /reg:64 </dev/null >/dev/null 2>&1 || return 0
+  "$WINE_BIN" reg export "$1" "$(windows_path "$file")" /y /reg:64 </dev/null >/dev/null 2>&1 ||
+    { echo "reg export of $1 failed" >&2; return 1; }
   iconv -f UTF-16 -t UTF-8 "$file" | tr -d '\r' | awk '/^\[/ { n++ } n == 1' |
     sed -n "s/^\"$2\"=\"\(.*\)\"\$/\1/p" | sed -e 's/\\\\/\x01/g' -e 's/\\"/"/g' -e 's/\x01/\\/g'
   rm -f "$file"
@@ -209,8 +213,7 @@ if [ -f "$later_msi" ]; then
   run_msiexec "msiexec /i /qn of the later version" upgrade /i "$(windows_path "$later_msi")"
   ! reg_key_exists "$uninstall" || fail "the first version's Add/Remove Programs entry is left after the upgrade"
   later_uninstall=${uninstall/$product_code/$later_code}
-  # Waited for: a read of the registry that fails reads as no value, and
-  # Wine may not have written the entry yet when msiexec returns.
+  # Waited for: Wine may not have written the entry yet when msiexec returns.
   later_entry() { [ "$(reg_value "$later_uninstall" DisplayVersion)" = 1.0.1 ]; }
   if ! wait_for 100 later_entry; then
     if reg_key_exists "$later_uninstall"; then
