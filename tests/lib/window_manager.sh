@@ -13,11 +13,15 @@ start_window_manager() {
   case "$wm" in
     xfwm4 | mutter)
       require_tools dbus-daemon
-      env "${env_of_wm[@]}" dbus-daemon --session --fork --print-address=3 --print-pid=4 \
-        3>"$work/bus-address" 4>"$work/bus-pid" ||
+      # Not --fork: a forked bus leaves the test's process group, and a test
+      # killed on its timeout (where no trap runs) would leave it behind.
+      env "${env_of_wm[@]}" dbus-daemon --session --nofork --print-address=3 \
+        3>"$work/bus-address" &
+      echo $! >"$work/bus-pid"
+      pids+=("$!")
+      wait_for 100 grep -q . "$work/bus-address" ||
         { echo "no session bus for $wm" >&2; return 1; }
-      pids+=("$(cat "$work/bus-pid")")
-      env_of_wm+=(DBUS_SESSION_BUS_ADDRESS="$(cat "$work/bus-address")") ;;
+      env_of_wm+=(DBUS_SESSION_BUS_ADDRESS="$(head -n 1 "$work/bus-address")") ;;
   esac
   local command
   case "$wm" in
