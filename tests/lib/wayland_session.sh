@@ -17,11 +17,14 @@ start_wayland_session() {
   [ "$(stat -c %a /tmp/.X11-unix 2>/dev/null)" = 1777 ] ||
     { echo "/tmp/.X11-unix is not mode 1777: no XWayland would start" >&2; return 1; }
   # The session's first program writes the environment the compositor gives
-  # it, and stays as long as the session.
+  # it, and stays as long as the test: while its shell lives and its work
+  # folder is there. It ends by itself because ending the session's process
+  # group does not reach it: KWin starts it in a session of its own.
   : >"$work/session-env"
   cat >"$work/session-first" <<EOT
 #!/bin/sh
-env >"$work/session-env.part" && mv "$work/session-env.part" "$work/session-env" && exec sleep 86400
+env >"$work/session-env.part" && mv "$work/session-env.part" "$work/session-env" || exit 1
+while [ -d "$work" ] && kill -0 $$ 2>/dev/null; do sleep 1; done
 EOT
   chmod +x "$work/session-first"
   local compositor
