@@ -17,8 +17,8 @@ start_window_manager() {
       # killed on its timeout (where no trap runs) would leave it behind.
       env "${env_of_wm[@]}" dbus-daemon --session --nofork --print-address=3 \
         3>"$work/bus-address" &
-      echo $! >"$work/bus-pid"
-      pids+=("$!")
+      wm_bus_pid=$!
+      pids+=("$wm_bus_pid")
       wait_for 100 grep -q . "$work/bus-address" ||
         { echo "no session bus for $wm" >&2; return 1; }
       env_of_wm+=(DBUS_SESSION_BUS_ADDRESS="$(head -n 1 "$work/bus-address")") ;;
@@ -40,6 +40,7 @@ start_window_manager() {
 stop_window_manager() {
   kill "$wm_pid" 2>/dev/null
   wait "$wm_pid" 2>/dev/null
-  [ ! -s "$work/bus-pid" ] || kill "$(cat "$work/bus-pid")" 2>/dev/null
-  rm -f "$work/bus-pid" "$work/bus-address"
+  [ -z "${wm_bus_pid:-}" ] || kill "$wm_bus_pid" 2>/dev/null
+  wm_bus_pid=
+  rm -f "$work/bus-address"
 }

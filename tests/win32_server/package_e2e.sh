@@ -49,9 +49,8 @@ run_msiexec() {
 # A string value of a registry key, exactly; empty when absent. An export
 # that fails (no such key, or Wine could not read it) is said on standard
 # error, so that a check that then fails does not read as a mere absence.
-# (`reg query`
-# prints in the console's OEM code page, so the key is exported instead: a
-# UTF-16 file whose strings escape only backslashes and quotes.)
+# (`reg query` prints in the console's OEM code page, so the key is exported
+# instead: a UTF-16 file whose strings escape only backslashes and quotes.)
 reg_value() {
   local file="$case_dir/value.reg"
   rm -f "$file"
