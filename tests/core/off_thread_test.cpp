@@ -1,4 +1,5 @@
-// Work on a thread of its own, waited for until the launcher is asked to end.
+// Work on a thread of its own, waited for until the launcher is asked to
+// end, and the request to end itself.
 #include "platform/posix/off_thread.h"
 
 #include <fcntl.h>
@@ -25,6 +26,7 @@ struct Pipe {
     ::close(ends[0]);
     ::close(ends[1]);
   }
+  EndRequest request() const { return EndRequest(ends[0]); }
   void Write() const {
     const char byte = 1;
     EXPECT_EQ(::write(ends[1], &byte, 1), 1);
@@ -40,11 +42,12 @@ TEST(OffThread, GivesTheWorksResultAndRunsItOnANamedThread) {
         ::pthread_getname_np(::pthread_self(), buffer, sizeof buffer);
         return std::string(buffer);
       },
-      end.ends[0]);
+      end.request());
   ASSERT_TRUE(name.has_value());
   EXPECT_EQ(*name, kOffThreadName);
   // Without an end request, on the calling thread.
-  EXPECT_EQ(OffThread<std::thread::id>([] { return std::this_thread::get_id(); }, -1), std::this_thread::get_id());
+  EXPECT_EQ(OffThread<std::thread::id>([] { return std::this_thread::get_id(); }, EndRequest()),
+            std::this_thread::get_id());
 }
 
 // Work that hangs (a share that does not answer) is left once the end is
@@ -63,7 +66,7 @@ TEST(OffThread, AnEndRequestStopsTheWaitForWorkThatHangs) {
         *finished = true;
         return 42;
       },
-      end.ends[0]);
+      end.request());
   asker.join();
   EXPECT_FALSE(result.has_value());
   EXPECT_FALSE(*finished) << "the wait went on until the work returned";
@@ -81,8 +84,26 @@ TEST(OffThread, AnEndAskedForBeforeTheCallWaitsForNothing) {
                      std::this_thread::sleep_for(5s);
                      return 7;
                    },
-                   end.ends[0])
+                   end.request())
                    .has_value());
+}
+
+// The request itself: a sleep ends when it comes, and at once once it has.
+TEST(EndRequest, ASleepEndsWhenTheRequestComes) {
+  const Pipe end;
+  EXPECT_FALSE(end.request().Requested());
+  EXPECT_TRUE(end.request().Sleep(10ms));
+  std::thread asker([&end] {
+    std::this_thread::sleep_for(100ms);
+    end.Write();
+  });
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(end.request().Sleep(60s));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 30s);
+  asker.join();
+  EXPECT_TRUE(end.request().Requested());
+  EXPECT_FALSE(end.request().Sleep(60s));
+  EXPECT_FALSE(EndRequest().Requested());
 }
 
 }  // namespace

@@ -74,7 +74,7 @@ TEST(OfficeHang, AnOfficeThatStopsAnsweringInTheHandOverIsGivenUp) {
     Options options;
     options.pipeName = "spc_test_hang_" + std::to_string(::getpid());
     options.callTimeout = c.callTimeout;
-    options.endRequest = ends[0];
+    options.end = posix::EndRequest(ends[0]);
     std::thread requester;
     {
       const std::unique_ptr<SpreadsheetAutomation> automation = MakeAutomation(options);
@@ -306,7 +306,7 @@ TEST(OfficeHang, TheLaunchersOwnReadOfAStalledShareGoesOnWhenItAnswersOrEndsWhen
     Options options;
     options.pipeName = "spc_test_own_read_" + std::to_string(::getpid());
     options.callTimeout = 5s;
-    options.endRequest = ends[0];
+    options.end = posix::EndRequest(ends[0]);
     std::thread requester;
     Clock::time_point asked{};
     if (c.endRequested) {

@@ -12,9 +12,10 @@
 #
 #  1. No window manager. While the dialog is up, the question shows and the
 #     dialog keeps the keyboard; the workbook is chosen, the question then
-#     has the keyboard; at 70 s nobody has answered, the office still runs
-#     and the launcher has said nothing; after "Yes" the workbook opens:
-#     exit 0, Auto_Open once.
+#     has the keyboard; at 70 s (past the launcher's 60 s bound on the
+#     office's start; with SPC_TEST_FULL_BOUND=1, else at 5 s) nobody has
+#     answered, the office still runs and the launcher has said nothing;
+#     after "Yes" the workbook opens: exit 0, Auto_Open once.
 #  2. Under openbox (xfwm4 or mutter with SPC_TEST_WM): a workbook chosen,
 #     then "No": the launcher's message, exit 3, no process of the office
 #     and no socket of it left.
@@ -36,17 +37,19 @@
 #  5. SIGINT while the Open dialog is up: exit 130, and the office started
 #     meanwhile is gone within 15 s.
 #
-# With SPC_TEST_PARTS=keys, only the parts K run, under the window manager.
+# With SPC_TEST_PARTS=desktop, only what the window manager decides is run,
+# under it: part 1, then the keys case "while the user types". The rules
+# behind the rest (the start's budget while the office asks, where the
+# keyboard goes) are the office rules' table tests (tests/office_rules).
 #
 # The office runs with its GTK plugin, as on GNOME and Xfce desktops:
 # LibreOffice 7.4's own X11 plugin deadlocks while it shows this question
 # (its selection thread and its main thread both create the desktop object).
 #
-# With SPC_TEST_SESSION=gnome or plasma, all of it runs in that desktop's
-# Wayland session as Debian starts it (mutter or KWin as the display server,
-# with XWayland), where the compositor is the window manager of parts 1 and
-# 2; the office the launcher starts there is put on X11, where its question is
-# seen.
+# With SPC_TEST_SESSION=gnome or plasma, it runs in that desktop's Wayland
+# session as Debian starts it (mutter or KWin as the display server, with
+# XWayland), where the compositor is the window manager; the office the
+# launcher starts there is put on X11, where its question is seen.
 #
 # Usage: office_question_test.sh path/to/spc-launcher FIXTURE_DIR
 set -uo pipefail
@@ -66,6 +69,10 @@ wm=${SPC_TEST_WM:-openbox}
 [ "$session" = x11 ] || wm=$session
 require_tools Xvfb xdotool xprop xwininfo soffice
 [ "$session" != x11 ] || require_tools "$wm"
+# The launcher's bound on the office's start is waited out in full in one
+# run only; elsewhere the question is left unanswered a few seconds.
+unanswered=5
+[ "${SPC_TEST_FULL_BOUND:-0}" != 1 ] || unanswered=70
 require_office_gtk_plugin
 require_fixtures "$fixtures" protected commandbar
 
@@ -174,26 +181,30 @@ answer() {  # answer WINDOW yes|no: No is the question's default button
 }
 macros_run() { tr '\n' ' ' <"$log" 2>/dev/null | sed 's/ $//'; }
 
+# On a desktop of its own, the window manager runs from the start.
+[ "$parts" != desktop ] || [ "$session" != x11 ] || start_window_manager "$wm" || fail "$wm did not start"
+
 # The office is started while the Open dialog is up, and asks its question
 # then.
-if [ "$parts" = all ]; then
-  # 1. No window manager (in a desktop's session, its compositor): the user
-  # chooses the workbook, then takes over a minute to answer, then lets the
-  # office go on.
+if [ "$parts" = all ] || [ "$parts" = desktop ]; then
+  # 1. No window manager (in a desktop's session, its compositor; with
+  # SPC_TEST_PARTS=desktop, the window manager): the user chooses the
+  # workbook, then takes a while to answer, then lets the office go on.
   lock_profile
   rm -f "$log"
   what=$([ "$session" = x11 ] && echo "no window manager" || echo "$session")
+  [ "$parts" != desktop ] || what=$wm
   if start_launcher; then
     if wait_for 1200 question; then
       check_dialog_keeps_keyboard "$what"
       choose "$work/books/protected.xls"
       if check_question "$what"; then
         started=$SECONDS
-        while [ $((SECONDS - started)) -lt 70 ]; do sleep 5; done
-        check "after 70 s: the launcher waits" "running" "$(launcher_ended && echo ended || echo running)"
-        check "after 70 s: the office still runs" "yes" "$(no_office && echo no || echo yes)"
-        check "after 70 s: the question still up" "$asked" "$(question)"
-        check "after 70 s: no message from the launcher" "" "$(visible '^telvo$')"
+        while [ $((SECONDS - started)) -lt "$unanswered" ]; do sleep 1; done
+        check "after $unanswered s: the launcher waits" "running" "$(launcher_ended && echo ended || echo running)"
+        check "after $unanswered s: the office still runs" "yes" "$(no_office && echo no || echo yes)"
+        check "after $unanswered s: the question still up" "$asked" "$(question)"
+        check "after $unanswered s: no message from the launcher" "" "$(visible '^telvo$')"
         answer "$asked" yes
         wait_exit 1200
         check "continue: exit status" "0" "$status"
@@ -208,7 +219,7 @@ if [ "$parts" = all ]; then
   end_offices_of "$home"
 fi
 
-[ "$session" != x11 ] || start_window_manager "$wm" || fail "$wm did not start"
+[ "$session" != x11 ] || [ "$parts" = desktop ] || start_window_manager "$wm" || fail "$wm did not start"
 
 if [ "$parts" = all ]; then
   # 2. Under a window manager, the user chooses the workbook, then refuses.
@@ -293,9 +304,14 @@ keys_case() {
   rm -f "$work/hold" "$work/go"
   end_offices_of "$home"
 }
-keys_case "before the first key"
+[ "$parts" = desktop ] || keys_case "before the first key"
 keys_case "while the user types"
-keys_case "after the Return"
+[ "$parts" = desktop ] || keys_case "after the Return"
+
+if [ "$parts" = desktop ]; then
+  [ "$failures" -eq 0 ] && echo "all checks passed"
+  exit $((failures > 0))
+fi
 
 # Two launchers at once (a double double-click): the user types a path into
 # one dialog, then within a second into the other and Return there, then
@@ -332,11 +348,6 @@ else
   kill -9 "$first" "$second" 2>/dev/null
 fi
 end_offices_of "$home"
-
-if [ "$parts" != all ]; then
-  [ "$failures" -eq 0 ] && echo "all checks passed"
-  exit $((failures > 0))
-fi
 
 # 3. SIGTERM while the office asks.
 lock_profile

@@ -124,7 +124,7 @@ TEST(OfficeStart, AQuestionOfTheOfficeIsWaitedForAndAnEndRequestStopsTheWait) {
         ASSERT_EQ(::write(ends[1], "x", 1), 1);
       }
     });
-    options.endRequest = ends[0];
+    options.end = posix::EndRequest(ends[0]);
     {
       const std::unique_ptr<SpreadsheetAutomation> automation = MakeAutomation(options);
       EXPECT_EQ(automation->CreateApplication().status().code(), code::kClassNotRegistered);
@@ -148,7 +148,7 @@ TEST(OfficeStart, AQuestionOfTheOfficeIsWaitedForAndAnEndRequestStopsTheWait) {
   {
     SCOPED_TRACE("an office started ahead of the first call is the one waited for");
     fs::remove(starts);
-    options.endRequest = -1;
+    options.end = {};
     {
       const std::unique_ptr<OfficeAutomation> automation = MakeAutomation(options);
       automation->Prepare();

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The Debian package as cpack makes it from a build: it holds the program, its
-# menu entry, its icon and its manual page, and lintian has no warning or
-# error about it (the one tag it is told of, lintian-overrides, aside).
+# menu entry, its icon, its manual page and the page that points to, and
+# lintian has no warning or error about it (the one tag it is told of,
+# lintian-overrides, aside).
 #
 # Usage: lintian_test.sh BUILD_DIR
 set -uo pipefail
@@ -21,7 +22,7 @@ deb=$(find "$work/package" -maxdepth 1 -name 'spc-launcher_*.deb' | head -n 1)
 contents=$(dpkg-deb --contents "$deb" | awk '{print $NF}')
 for file in usr/bin/spc-launcher usr/share/man/man1/spc-launcher.1.gz \
   usr/share/applications/spc-launcher.desktop usr/share/icons/hicolor/32x32/apps/spc-launcher.png \
-  usr/share/doc/spc-launcher/copyright; do
+  usr/share/doc/spc-launcher/copyright usr/share/doc/spc-launcher/office.md; do
   if grep -qxF "./$file" <<<"$contents"; then echo "ok: the package holds /$file"; else fail "the package lacks /$file"; fi
 done
 

@@ -66,7 +66,7 @@ EndSignals::~EndSignals() {
   pipeEnds[0] = pipeEnds[1] = -1;
 }
 
-int EndSignals::descriptor() const { return pipeEnds[0]; }
+posix::EndRequest EndSignals::request() const { return posix::EndRequest(pipeEnds[0]); }
 
 int EndSignals::received() const { return firstSignal; }
 

@@ -7,6 +7,8 @@
 #include <QObject>
 #include <memory>
 
+#include "platform/posix/end_request.h"
+
 class QSocketNotifier;
 
 namespace spc::app {
@@ -21,8 +23,9 @@ class EndSignals final : public QObject {
   EndSignals(const EndSignals&) = delete;
   EndSignals& operator=(const EndSignals&) = delete;
 
-  // A descriptor that becomes readable once a signal has come, and stays so.
-  int descriptor() const;
+  // The request to end that a signal makes, for the waits that give way to
+  // it.
+  posix::EndRequest request() const;
   // The first signal that came; 0 while none has.
   int received() const;
 

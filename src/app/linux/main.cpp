@@ -23,9 +23,9 @@ int main(int argc, char* argv[]) {
   // A signal to end ends the run as its normal end does; the office that the
   // run started for nothing is ended when the automation goes, at the end.
   spc::app::EndSignals endSignals;
-  spc::app::DesktopSpreadsheet spreadsheet = spc::app::MakeSpreadsheetAutomation(endSignals.descriptor());
+  spc::app::DesktopSpreadsheet spreadsheet = spc::app::MakeSpreadsheetAutomation(endSignals.request());
   // The office starts while the user chooses the workbook.
-  const int status = spc::app::Run(*spreadsheet.automation, spreadsheet.prepare, endSignals.descriptor());
+  const int status = spc::app::Run(*spreadsheet.automation, spreadsheet.prepare, endSignals.request());
   // A run ended by a signal says so, as a shell does: 128 + the signal.
   return endSignals.received() != 0 ? 128 + endSignals.received() : status;
 }

@@ -30,7 +30,7 @@ class LauncherStyle final : public QProxyStyle {
 
 }  // namespace
 
-int Run(SpreadsheetAutomation& spreadsheet, std::function<void()> whileChoosing, int endRequest) {
+int Run(SpreadsheetAutomation& spreadsheet, std::function<void()> whileChoosing, posix::EndRequest end) {
   // The launcher speaks French: Qt's own texts (dialog buttons, labels) too,
   // whatever the user's locale.
   QTranslator qtTexts;
@@ -54,7 +54,7 @@ int Run(SpreadsheetAutomation& spreadsheet, std::function<void()> whileChoosing,
   QApplication::setStyle(new LauncherStyle);  // owned by the application
 
   qt::QtNativeWindow window;
-  qt::QtNativeSystem system(endRequest);
+  qt::QtNativeSystem system(end);
   qt::QtOpenDialog openDialog([&window] { return window.widget(); }, std::move(whileChoosing));
   const int exitCode = RunProgram({window, system, openDialog, spreadsheet});
 

@@ -5,6 +5,7 @@
 
 #include <functional>
 
+#include "platform/posix/end_request.h"
 #include "platform/spreadsheet.h"
 
 namespace spc::app {
@@ -14,8 +15,8 @@ namespace spc::app {
 // by the launcher, or by the program after it should that unload have
 // failed: a frameless full-screen window must never outlive the run).
 // `whileChoosing`, when given, is called a few times a second while the Open
-// dialog is on screen. `endRequest` becomes readable when the launcher is to
-// end: the launcher's own waits on the file system stop then (-1: none).
-int Run(SpreadsheetAutomation& spreadsheet, std::function<void()> whileChoosing = {}, int endRequest = -1);
+// dialog is on screen. When the launcher is asked to end (`end`), its own
+// waits on the file system stop.
+int Run(SpreadsheetAutomation& spreadsheet, std::function<void()> whileChoosing = {}, posix::EndRequest end = {});
 
 }  // namespace spc::app

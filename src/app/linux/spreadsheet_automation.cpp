@@ -23,10 +23,10 @@ class NoSpreadsheet final : public SpreadsheetAutomation {
 
 }  // namespace
 
-DesktopSpreadsheet MakeSpreadsheetAutomation([[maybe_unused]] int endRequest) {
+DesktopSpreadsheet MakeSpreadsheetAutomation([[maybe_unused]] posix::EndRequest end) {
 #ifdef SPC_HAVE_LIBREOFFICE
   libreoffice::Options options = libreoffice::DefaultOptions();
-  options.endRequest = endRequest;
+  options.end = end;
 #ifdef SPC_HAVE_XCB
   // On X11 the office's questions are seen and waited for, and the office
   // the launcher starts is put on X11 with it; on Wayland alone other

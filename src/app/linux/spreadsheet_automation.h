@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 
+#include "platform/posix/end_request.h"
 #include "platform/spreadsheet.h"
 
 namespace spc::app {
@@ -21,8 +22,8 @@ struct DesktopSpreadsheet {
 // LibreOffice Calc when the program is built with it; otherwise an
 // automation whose objects cannot be created (class not registered), so the
 // user is told that the spreadsheet application could not be started.
-// `endRequest` becomes readable when the launcher is to end (EndSignals):
-// a wait for the office then gives up. Needs a QApplication.
-DesktopSpreadsheet MakeSpreadsheetAutomation(int endRequest);
+// When the launcher is asked to end (`end`, EndSignals), a wait for the
+// office gives up. Needs a QApplication.
+DesktopSpreadsheet MakeSpreadsheetAutomation(posix::EndRequest end);
 
 }  // namespace spc::app

@@ -4,9 +4,10 @@
 //                office's current spreadsheet document, or the last one this
 //                process opened
 //   Application  DisplayAlerts, Visible, Workbooks
-//   Workbooks    Open: loads the file with macros off, shows it and allows its
-//                macros for the user once the office has passed its open
-//                event (workbook_macros.h), runs its Workbook_Open
+//   Workbooks    Open: as office_rules/workbook_open.h plans it, loads the
+//                file with macros off, shows it and allows its macros for the
+//                user once the office has passed its open event
+//                (workbook_macros.h), runs its Workbook_Open
 //   Workbook     RunAutoMacros: runs Auto_Open through the document's script
 //                provider
 //
@@ -32,7 +33,11 @@
 #include "platform/libreoffice/run_procedure.h"
 #include "platform/libreoffice/uno_text.h"
 #include "platform/libreoffice/workbook_macros.h"
+#include "platform/libreoffice/xls_encryption.h"
+#include "platform/office_rules/workbook_open.h"
+#include "platform/posix/guarded_read.h"
 #include "support/diagnostics.h"
+#include "support/utf.h"
 
 namespace spc::libreoffice {
 
@@ -44,6 +49,45 @@ using uno::Sequence;
 using uno::UNO_QUERY;
 
 namespace {
+
+// What the automation's objects share for the whole run, whichever
+// connection they came with.
+struct RunState {
+  // What the run did to the office (office_rules/run_record.h).
+  std::shared_ptr<office::RunRecord> record;
+  posix::EndRequest end;
+  // The alerts switch: off means every load goes through a handler that
+  // aborts whatever the office would ask.
+  bool alerts = true;
+  // The workbook the run opened last, kept because the office's own current
+  // component is unreliable without a window manager.
+  Reference<css::frame::XModel> lastOpened;
+
+  void Opened(const Reference<css::frame::XModel>& document) {
+    lastOpened = document;
+    record->openedWorkbook = true;
+  }
+  // The office's current spreadsheet document, else the last workbook the
+  // run opened while it is still open; empty when there is none. On the
+  // office's main thread.
+  Reference<css::frame::XModel> ActiveWorkbook(OfficeSession& session) {
+    try {
+      const Reference<css::frame::XModel> current(session.desktop()->getCurrentComponent(), UNO_QUERY);
+      if (current.is() && IsSpreadsheet(current)) return current;
+    } catch (const uno::Exception&) {
+    }
+    if (lastOpened.is()) {
+      try {
+        // A closed document is disposed: any call on it fails.
+        (void)lastOpened->getURL();
+        if (lastOpened->getCurrentController().is()) return lastOpened;
+      } catch (const uno::Exception&) {
+      }
+      lastOpened.clear();
+    }
+    return {};
+  }
+};
 
 class LoWorkbook : public Workbook {
  public:
@@ -81,9 +125,10 @@ struct ApplicationState {
 // Shows a workbook opened through the application and brings it to the
 // front; the first time, its macros come alive for the user
 // (workbook_macros.h), which may fail without failing the show.
-Status Show(OfficeSession& session, ApplicationState::Opened& opened) {
+Status Show(OfficeSession& session, office::RunRecord& record, ApplicationState::Opened& opened) {
   if (!opened.shown) {
     opened.shown = true;
+    ++record.shownWorkbooks;
     ReportFailure(ShowWithMacros(session, opened.document));
     return kOk;
   }
@@ -93,76 +138,128 @@ Status Show(OfficeSession& session, ApplicationState::Opened& opened) {
   });
 }
 
+// The password among Open's options: a string, or none.
+Expected<std::optional<std::u16string>> PasswordOf(const OpenOptions& options) {
+  const Variant& given = options[kOpenPassword];
+  if (given.type == VarType::kBstr) return std::optional<std::u16string>(given.text);
+  if (given.type != VarType::kEmpty && given != Variant::Omitted()) {
+    return Status(code::kTypeMismatch, "Workbooks.Open", "the password is no string");
+  }
+  return std::optional<std::u16string>();
+}
+
+// How the workbook is encrypted, read from its file: a share that wakes or
+// reconnects keeps only a child process waiting, and a later stall only the
+// reader's thread (posix/guarded_read.h). Fails only when the launcher is
+// asked to end first.
+Expected<XlsEncryption> EncryptionOf(const std::u16string& filename, const posix::EndRequest& end) {
+  const std::optional<XlsEncryption> read =
+      posix::GuardedRead<XlsEncryption>(filename, posix::ProbeKind::kContent, end, [filename] {
+        const Expected<std::string> path = ToUtf8(filename);
+        return path ? ReadXlsEncryption(*path) : XlsEncryption{};
+      });
+  if (!read) return Status(code::kFail, "reading the workbook's encryption", "the launcher is ending");
+  return *read;
+}
+
+// Whether a document was loaded hidden, as the launcher loads, and has not
+// been shown since: what a run that gave up in the middle of its load
+// leaves.
+bool LeftHidden(const Reference<css::frame::XModel>& document) {
+  try {
+    bool hidden = false;
+    for (const PropertyValue& argument : document->getArgs()) {
+      if (argument.Name == "Hidden") argument.Value >>= hidden;
+    }
+    if (!hidden) return false;
+    const Reference<css::frame::XController> controller = document->getCurrentController();
+    if (!controller.is() || !controller->getFrame().is()) return true;
+    const Reference<css::awt::XWindow2> window(controller->getFrame()->getContainerWindow(), UNO_QUERY);
+    return !window.is() || !window->isVisible();
+  } catch (const uno::Exception&) {
+    return false;
+  }
+}
+
+// The open spreadsheet document loaded from `url`, if any.
+Reference<css::frame::XModel> OpenDocument(OfficeSession& session, const OUString& url) {
+  try {
+    const Reference<css::container::XEnumeration> all = session.desktop()->getComponents()->createEnumeration();
+    while (all->hasMoreElements()) {
+      const Reference<css::frame::XModel> model(all->nextElement(), UNO_QUERY);
+      if (model.is() && model->getURL() == url && IsSpreadsheet(model)) return model;
+    }
+  } catch (const uno::Exception&) {
+  }
+  return {};
+}
+
+// Loads `url` with `arguments`; on the office's main thread. A file the
+// office refuses, or that is no workbook, fails and is not left open.
+Expected<Reference<css::frame::XModel>> Load(OfficeSession& session, const OUString& url,
+                                             const std::vector<PropertyValue>& arguments) {
+  try {
+    const Reference<css::frame::XComponentLoader> loader(session.desktop(), UNO_QUERY);
+    const Reference<uno::XInterface> loaded = loader->loadComponentFromURL(
+        url, "_default", 0, Sequence<PropertyValue>(arguments.data(), static_cast<sal_Int32>(arguments.size())));
+    const Reference<css::frame::XModel> document(loaded, UNO_QUERY);
+    // The office refused the file (a wrong password, a lock, a corrupt
+    // file: with alerts off, its question was answered "abort").
+    if (!document.is()) return Status(code::kFail, "Workbooks.Open", "the office loaded nothing");
+    if (!IsSpreadsheet(document)) {
+      // Not a workbook (a text file, say): it is not left open.
+      const Reference<css::util::XCloseable> closeable(document, UNO_QUERY);
+      if (closeable.is()) closeable->close(true);
+      return Status(code::kFail, "Workbooks.Open", "not a spreadsheet");
+    }
+    return document;
+  } catch (const uno::Exception& e) {
+    return Status(code::kFail, "Workbooks.Open", MessageOf(e.Message));
+  }
+}
+
 class LoWorkbooks : public Workbooks {
  public:
-  LoWorkbooks(std::shared_ptr<OfficeSession> session, std::shared_ptr<ApplicationState> application)
-      : session_(std::move(session)), application_(std::move(application)) {}
+  LoWorkbooks(std::shared_ptr<OfficeSession> session, std::shared_ptr<RunState> run,
+              std::shared_ptr<ApplicationState> application)
+      : session_(std::move(session)), run_(std::move(run)), application_(std::move(application)) {}
 
   Expected<std::unique_ptr<Workbook>> Open(const std::u16string& filename, const OpenOptions& options, Lcid) override {
     const TimedCall timed("Workbooks.Open");
-    std::optional<std::u16string> password;
-    const Variant& given = options[kOpenPassword];
-    if (given.type == VarType::kBstr) {
-      password = given.text;
-    } else if (given.type != VarType::kEmpty && given != Variant::Omitted()) {
-      return Status(code::kTypeMismatch, "Workbooks.Open", "the password is no string");
-    }
-
+    SPC_TRY_ASSIGN(const std::optional<std::u16string> password, PasswordOf(options));
     const std::optional<OUString> url = FileUrl(filename);
     if (!url) return Status(code::kBadFileName, "Workbooks.Open", "no file URL for the path");
+    SPC_TRY_ASSIGN(const XlsEncryption encryption, EncryptionOf(filename, run_->end));
     // Always loaded hidden, then shown when the application is visible, so
     // that the workbook shows only once it is loaded.
-    SPC_TRY_ASSIGN(const std::vector<PropertyValue> arguments,
-                   LoadArguments({filename, password, /*hidden=*/true, session_->alerts, session_->endRequest()}));
+    const std::vector<PropertyValue> arguments = LoadArguments({password, encryption, /*hidden=*/true, run_->alerts});
 
     // Loading makes a frame, showing and raising it activates it, and the
     // open event is a macro: all of it on the office's main thread.
     Reference<css::frame::XModel> document;
-    bool loaded = false;
+    office::OpenPlan plan;
+    office::RunRecord& record = *run_->record;
     const Status opened = session_->OnMainThread("Workbooks.Open", [&]() -> Status {
-      // A workbook that is already open is not loaded again, and its open
-      // event does not run again: it only becomes the active one. One that
-      // a run which gave up left loaded hidden, which nothing has shown, is
-      // handled as that run would have handled it: shown with its macros,
-      // and its open event run.
-      if (const Reference<css::frame::XModel> open = OpenDocument(*url); open.is()) {
-        const bool leftHidden = LeftHidden(open);
-        document = open;
-        loaded = leftHidden;
-        session_->SetLastOpened(open);
-        application_->opened.push_back({open, /*shown=*/!leftHidden});
-        return kOk;
+      const Reference<css::frame::XModel> open = OpenDocument(*session_, *url);
+      plan = office::PlanOpen(!open.is()         ? office::Found::kNotOpen
+                              : LeftHidden(open) ? office::Found::kLeftHidden
+                                                 : office::Found::kOpen);
+      document = open;
+      if (plan.load) {
+        record.loadUnderWay = true;
+        SPC_TRY_ASSIGN(document, Load(*session_, *url, arguments));
       }
-      try {
-        const Reference<css::frame::XComponentLoader> loader(session_->desktop(), UNO_QUERY);
-        session_->SetLoadUnderWay(true);
-        const Reference<uno::XInterface> loaded_component = loader->loadComponentFromURL(
-            *url, "_default", 0, Sequence<PropertyValue>(arguments.data(), static_cast<sal_Int32>(arguments.size())));
-        document.set(loaded_component, UNO_QUERY);
-        // The office refused the file (a wrong password, a lock, a corrupt
-        // file: with alerts off, its question was answered "abort").
-        if (!document.is()) return Status(code::kFail, "Workbooks.Open", "the office loaded nothing");
-        if (!IsSpreadsheet(document)) {
-          // Not a workbook (a text file, say): it is not left open.
-          const Reference<css::util::XCloseable> closeable(document, UNO_QUERY);
-          if (closeable.is()) closeable->close(true);
-          return Status(code::kFail, "Workbooks.Open", "not a spreadsheet");
-        }
-      } catch (const uno::Exception& e) {
-        return Status(code::kFail, "Workbooks.Open", MessageOf(e.Message));
-      }
-      loaded = true;
-      session_->SetLastOpened(document);
-      application_->opened.push_back({document, /*shown=*/false});
+      run_->Opened(document);
+      application_->opened.push_back({document, /*shown=*/!plan.firstShow});
       return kOk;
     });
     // The office answered the load, or the load goes on in an office given
     // up in the middle of it, which is left to the user (office_run.h).
-    if (session_->abandoned() == OfficeSession::Abandoned::kNo) session_->SetLoadUnderWay(false);
+    if (session_->abandoned() == OfficeSession::Abandoned::kNo) record.loadUnderWay = false;
     SPC_TRY(opened);
     // A workbook of an application that is not visible shows with it.
-    if (application_->visible) SPC_TRY(Show(*session_, application_->opened.back()));
-    if (loaded) {
+    if (application_->visible) SPC_TRY(Show(*session_, record, application_->opened.back()));
+    if (plan.openEvent) {
       // The workbook's own open event, as when the workbook is opened by hand.
       SPC_TRY(session_->OnMainThread("Workbooks.Open", [&] {
         (void)RunProcedure(*session_, document, u"Workbook_Open", ModuleKind::kWorkbookDocument, application_->visible);
@@ -173,49 +270,18 @@ class LoWorkbooks : public Workbooks {
   }
 
  private:
-  // Whether a document was loaded hidden, as the launcher loads, and has not
-  // been shown since: what a run that gave up in the middle of its load
-  // leaves.
-  static bool LeftHidden(const Reference<css::frame::XModel>& document) {
-    try {
-      bool hidden = false;
-      for (const PropertyValue& argument : document->getArgs()) {
-        if (argument.Name == "Hidden") argument.Value >>= hidden;
-      }
-      if (!hidden) return false;
-      const Reference<css::frame::XController> controller = document->getCurrentController();
-      if (!controller.is() || !controller->getFrame().is()) return true;
-      const Reference<css::awt::XWindow2> window(controller->getFrame()->getContainerWindow(), UNO_QUERY);
-      return !window.is() || !window->isVisible();
-    } catch (const uno::Exception&) {
-      return false;
-    }
-  }
-
-  // The open spreadsheet document loaded from `url`, if any.
-  Reference<css::frame::XModel> OpenDocument(const OUString& url) {
-    try {
-      const Reference<css::container::XEnumeration> all = session_->desktop()->getComponents()->createEnumeration();
-      while (all->hasMoreElements()) {
-        const Reference<css::frame::XModel> model(all->nextElement(), UNO_QUERY);
-        if (model.is() && model->getURL() == url && IsSpreadsheet(model)) return model;
-      }
-    } catch (const uno::Exception&) {
-    }
-    return {};
-  }
-
   std::shared_ptr<OfficeSession> session_;
+  std::shared_ptr<RunState> run_;
   std::shared_ptr<ApplicationState> application_;
 };
 
 class LoApplication : public Application {
  public:
-  explicit LoApplication(std::shared_ptr<OfficeSession> session)
-      : session_(std::move(session)), state_(std::make_shared<ApplicationState>()) {}
+  LoApplication(std::shared_ptr<OfficeSession> session, std::shared_ptr<RunState> run)
+      : session_(std::move(session)), run_(std::move(run)), state_(std::make_shared<ApplicationState>()) {}
 
   Status PutDisplayAlerts(Lcid, VariantBool value) override {
-    session_->alerts = value != kVariantFalse;
+    run_->alerts = value != kVariantFalse;
     return kOk;
   }
 
@@ -223,32 +289,34 @@ class LoApplication : public Application {
     const TimedCall timed("Application.Visible");
     state_->visible = value != kVariantFalse;
     if (!state_->visible || state_->opened.empty()) return kOk;
-    for (ApplicationState::Opened& opened : state_->opened) SPC_TRY(Show(*session_, opened));
+    for (ApplicationState::Opened& opened : state_->opened) SPC_TRY(Show(*session_, *run_->record, opened));
     return kOk;
   }
 
   Expected<std::unique_ptr<Workbooks>> GetWorkbooks() override {
     if (!session_->Alive()) return Status(code::kFail, "Application.Workbooks", "the office does not answer");
-    return std::unique_ptr<Workbooks>(std::make_unique<LoWorkbooks>(session_, state_));
+    return std::unique_ptr<Workbooks>(std::make_unique<LoWorkbooks>(session_, run_, state_));
   }
 
  private:
   std::shared_ptr<OfficeSession> session_;
+  std::shared_ptr<RunState> run_;
   std::shared_ptr<ApplicationState> state_;
 };
 
 class LoGlobal : public SpreadsheetGlobal {
  public:
-  explicit LoGlobal(std::shared_ptr<OfficeSession> session) : session_(std::move(session)) {}
+  LoGlobal(std::shared_ptr<OfficeSession> session, std::shared_ptr<RunState> run)
+      : session_(std::move(session)), run_(std::move(run)) {}
 
   Expected<std::unique_ptr<Application>> GetApplication() override {
-    return std::unique_ptr<Application>(std::make_unique<LoApplication>(session_));
+    return std::unique_ptr<Application>(std::make_unique<LoApplication>(session_, run_));
   }
 
   Expected<std::unique_ptr<Workbook>> GetActiveWorkbook() override {
     Reference<css::frame::XModel> active;
     SPC_TRY(session_->OnMainThread("Global.ActiveWorkbook", [&] {
-      active = session_->ActiveWorkbook();
+      active = run_->ActiveWorkbook(*session_);
       return Status(kOk);
     }));
     if (!active.is()) return std::unique_ptr<Workbook>();
@@ -257,11 +325,16 @@ class LoGlobal : public SpreadsheetGlobal {
 
  private:
   std::shared_ptr<OfficeSession> session_;
+  std::shared_ptr<RunState> run_;
 };
 
 class LoAutomation : public OfficeAutomation {
  public:
-  explicit LoAutomation(Options options) : office_(std::move(options)) {}
+  explicit LoAutomation(Options options)
+      : end_(options.end), office_(std::move(options)), run_(std::make_shared<RunState>()) {
+    run_->record = office_.record();
+    run_->end = end_;
+  }
 
   void Prepare() override { office_.Prepare(); }
 
@@ -269,19 +342,21 @@ class LoAutomation : public OfficeAutomation {
     const TimedCall timed("creating the global object");
     Expected<std::shared_ptr<OfficeSession>> session = office_.Connect();
     if (!session) return session.status().Named("creating the global object", "the office does not answer");
-    return std::unique_ptr<SpreadsheetGlobal>(std::make_unique<LoGlobal>(std::move(*session)));
+    return std::unique_ptr<SpreadsheetGlobal>(std::make_unique<LoGlobal>(std::move(*session), run_));
   }
 
   Expected<std::unique_ptr<Application>> CreateApplication() override {
     const TimedCall timed("creating the application");
     Expected<std::shared_ptr<OfficeSession>> session = office_.Connect();
     if (!session) return session.status().Named("creating the application", "the office does not answer");
-    return std::unique_ptr<Application>(std::make_unique<LoApplication>(std::move(*session)));
+    return std::unique_ptr<Application>(std::make_unique<LoApplication>(std::move(*session), run_));
   }
 
  private:
+  posix::EndRequest end_;
   // Every object of the process shares one connection while the office answers.
   OfficeRun office_;
+  std::shared_ptr<RunState> run_;
 };
 
 }  // namespace

@@ -9,10 +9,6 @@
 #include <optional>
 
 #include "platform/libreoffice/uno_text.h"
-#include "platform/libreoffice/xls_encryption.h"
-#include "platform/posix/off_thread.h"
-#include "platform/posix/share_probe.h"
-#include "support/utf.h"
 
 namespace spc::libreoffice {
 
@@ -46,19 +42,8 @@ class AbortingInteractionHandler : public cppu::WeakImplHelper1<css::task::XInte
 // The password in a form the office accepts. For both RC4 schemes the
 // office refuses passwords of 16 characters or more, but takes the key
 // derived from it; other schemes get the password itself.
-Status AddPassword(const std::u16string& filename, const std::u16string& password, int endRequest,
-                   std::vector<PropertyValue>& descriptor) {
-  XlsEncryption encryption;
-  if (Expected<std::string> path = ToUtf8(filename)) {
-    // A share that wakes or reconnects keeps only a child process waiting
-    // (posix/share_probe.h), and a later stall only the reader's thread.
-    const Status ending(code::kFail, "reading the workbook's encryption", "the launcher is ending");
-    if (!posix::ShareAnswers(*path, posix::ProbeKind::kContent, endRequest)) return ending;
-    const std::optional<XlsEncryption> read =
-        posix::OffThread<XlsEncryption>([path = *path] { return ReadXlsEncryption(path); }, endRequest);
-    if (!read) return ending;
-    encryption = *read;
-  }
+void AddPassword(const XlsEncryption& encryption, const std::u16string& password,
+                 std::vector<PropertyValue>& descriptor) {
   const auto bytes = [](const auto& array) {
     return Sequence<sal_Int8>(reinterpret_cast<const sal_Int8*>(array.data()), static_cast<sal_Int32>(array.size()));
   };
@@ -87,7 +72,6 @@ Status AddPassword(const std::u16string& filename, const std::u16string& passwor
       descriptor.push_back(Property("Password", Any(ToOUString(password))));
       break;
   }
-  return kOk;
 }
 
 }  // namespace
@@ -99,7 +83,7 @@ PropertyValue Property(const char* name, const Any& value) {
   return p;
 }
 
-Expected<std::vector<PropertyValue>> LoadArguments(const LoadRequest& request) {
+std::vector<PropertyValue> LoadArguments(const LoadRequest& request) {
   std::vector<PropertyValue> arguments;
   // The office must not run the workbook's macros by itself: Workbook_Open
   // runs after the load, Auto_Open only when asked through RunAutoMacros.
@@ -109,7 +93,7 @@ Expected<std::vector<PropertyValue>> LoadArguments(const LoadRequest& request) {
     arguments.push_back(
         Property("InteractionHandler", Any(Reference<css::task::XInteractionHandler>(new AbortingInteractionHandler))));
   }
-  if (request.password) SPC_TRY(AddPassword(request.filename, *request.password, request.endRequest, arguments));
+  if (request.password) AddPassword(request.encryption, *request.password, arguments);
   return arguments;
 }
 

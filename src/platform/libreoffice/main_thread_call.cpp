@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <cppuhelper/implbase1.hxx>
 #include <mutex>
+#include <optional>
 
 namespace spc::libreoffice {
 
@@ -22,8 +23,6 @@ namespace {
 
 // How long after a sign of life the office is asked for the next one.
 constexpr std::chrono::milliseconds kProbeInterval{200};
-// How often a busy office is looked at for work (Run's `working`).
-constexpr std::chrono::milliseconds kWorkLookInterval{1000};
 
 // A callback of the launcher's, which the office's main loop calls.
 class Callback final : public cppu::WeakImplHelper1<css::awt::XCallback> {
@@ -66,7 +65,8 @@ struct Shared {
   // The connection was closed under the poster: nothing will answer.
   bool abandoned = false;
   bool probeAnswered = false;
-  Clock::time_point lastSign = Clock::now();
+  // The office's signs of life, and how long they let the wait go on.
+  std::optional<office::CallWatch> watch;
   int wake;
 };
 
@@ -74,15 +74,15 @@ Reference<css::awt::XRequestCallback> MainLoopOf(const Reference<uno::XComponent
   return css::awt::AsyncCallback::create(context);
 }
 
-// Whether `fd` has become readable within `timeout` (or is readable now).
+// Whether `wake` has become readable, or the end was asked for, within
+// `timeout` (or now).
 enum class Woken { kTimeout, kWake, kEnd };
-Woken WaitFor(int wake, int end, Clock::duration timeout) {
-  pollfd fds[2] = {{wake, POLLIN, 0}, {end, POLLIN, 0}};
+Woken WaitFor(int wake, const posix::EndRequest& end, Clock::duration timeout) {
+  pollfd fds[2] = {{wake, POLLIN, 0}, end.PollEntry()};
   const auto milliseconds = std::chrono::ceil<std::chrono::milliseconds>(timeout).count();
-  const int ready =
-      ::poll(fds, end >= 0 ? 2 : 1, static_cast<int>(std::clamp<decltype(milliseconds)>(milliseconds, 0, 1000)));
+  const int ready = ::poll(fds, 2, static_cast<int>(std::clamp<decltype(milliseconds)>(milliseconds, 0, 1000)));
   if (ready <= 0) return Woken::kTimeout;
-  if (end >= 0 && (fds[1].revents & (POLLIN | POLLHUP)) != 0) return Woken::kEnd;
+  if (posix::EndRequest::Came(fds[1])) return Woken::kEnd;
   std::uint64_t count = 0;
   (void)!::read(wake, &count, sizeof count);
   return Woken::kWake;
@@ -112,6 +112,7 @@ CallOutcome OfficeMainThread::Run(const std::function<void()>& work, const CallL
   // Posted work goes first, in the order it was handed over.
   if (posting_.joinable()) posting_.join();
   const auto shared = std::make_shared<Shared>();
+  shared->watch.emplace(limits.bounds, Clock::now());
 
   // The work itself, as the office's main loop calls it. It runs only while
   // the waiting thread waits for it: a call that comes once the waiting has
@@ -121,7 +122,7 @@ CallOutcome OfficeMainThread::Run(const std::function<void()>& work, const CallL
       std::lock_guard lock(shared->mutex);
       if (shared->work != Shared::Work::kPending) return;
       shared->work = Shared::Work::kRunning;
-      shared->lastSign = Clock::now();
+      shared->watch->SignOfLife(Clock::now());
     }
     try {
       work();
@@ -134,7 +135,7 @@ CallOutcome OfficeMainThread::Run(const std::function<void()>& work, const CallL
   };
   auto probe = [shared] {
     std::lock_guard lock(shared->mutex);
-    shared->lastSign = Clock::now();
+    shared->watch->SignOfLife(Clock::now());
     shared->probeAnswered = true;
     shared->changed.notify_all();
   };
@@ -176,29 +177,30 @@ CallOutcome OfficeMainThread::Run(const std::function<void()>& work, const CallL
   });
 
   CallOutcome outcome = CallOutcome::kDone;
-  Clock::time_point lastWorkLook = Clock::now();
   for (;;) {
     Clock::duration left{};
     // A busy office is alive, though its main loop does not turn.
-    const bool worked = limits.busyIsAlive && working && Clock::now() - lastWorkLook >= kWorkLookInterval && [&] {
-      lastWorkLook = Clock::now();
-      return working();
-    }();
+    bool lookForWork = false;
     {
       std::lock_guard lock(shared->mutex);
-      if (worked) shared->lastSign = std::max(shared->lastSign, lastWorkLook);
+      lookForWork = working && shared->watch->WorkLookDue(Clock::now());
+    }
+    const bool worked = lookForWork && working();
+    {
+      std::lock_guard lock(shared->mutex);
+      if (lookForWork) shared->watch->Worked(worked, Clock::now());
       if (shared->work == Shared::Work::kDone) break;
       if (shared->officeGone && shared->work == Shared::Work::kPending) {
         outcome = CallOutcome::kOfficeGone;
         break;
       }
-      left = shared->lastSign + limits.silence - Clock::now();
+      left = shared->watch->Left(Clock::now());
     }
     if (left <= Clock::duration::zero()) {
       outcome = CallOutcome::kSilent;
       break;
     }
-    if (WaitFor(shared->wake, limits.endRequest, left) == Woken::kEnd) {
+    if (WaitFor(shared->wake, limits.end, left) == Woken::kEnd) {
       outcome = CallOutcome::kEnding;
       break;
     }
@@ -221,7 +223,7 @@ CallOutcome OfficeMainThread::Run(const std::function<void()>& work, const CallL
     shared->changed.wait(lock, [&] { return shared->work != Shared::Work::kRunning; });
     // An office that runs answers the last probe at once; one that has just
     // got stuck is left, with its connection closed under the poster.
-    if (!shared->changed.wait_for(lock, limits.silence, [&] { return shared->posterDone; })) {
+    if (!shared->changed.wait_for(lock, limits.bounds.silence, [&] { return shared->posterDone; })) {
       lock.unlock();
       closeConnection();
     }

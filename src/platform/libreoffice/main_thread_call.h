@@ -18,7 +18,8 @@
 // not while it is stuck: a wait ends when the work is done, when the office
 // has given no sign of life for a while, or when the launcher is asked to
 // end. An office that is busy (its main thread works, or it waits on a file)
-// gives signs of life too, as the caller tells (Run's `working`).
+// gives signs of life too, as the caller tells (Run's `working`). How long
+// the wait goes on is the rule of office_rules/call_watch.h.
 #pragma once
 
 #include <chrono>
@@ -27,18 +28,17 @@
 #include <memory>
 #include <thread>
 
+#include "platform/office_rules/call_watch.h"
+#include "platform/posix/end_request.h"
+
 namespace spc::libreoffice {
 
 struct CallLimits {
-  // How long the office may give no sign of life while work is outstanding.
-  std::chrono::milliseconds silence{60000};
-  // A descriptor that becomes readable when the launcher is to end: the wait
-  // then gives up at once. -1 for none.
-  int endRequest = -1;
-  // Whether an office that works (a load or a long macro statement keeps its
-  // main loop from turning) counts as alive; off where a wait must stay
-  // bounded whatever the office does.
-  bool busyIsAlive = true;
+  // How long the office may give no sign of life, and whether it is alive
+  // while it works.
+  office::CallBounds bounds;
+  // When the launcher is asked to end, the wait gives up at once.
+  posix::EndRequest end;
 };
 
 enum class CallOutcome {
@@ -62,8 +62,7 @@ class OfficeMainThread {
   // the work is calling fails at once; the work is then waited for if it
   // had begun, and never begins afterwards. `working`, when given and the
   // limits count a busy office as alive, is asked about once a second
-  // whether the office has worked since it was last asked: a yes is a sign
-  // of life.
+  // whether the office has worked since it was last asked.
   CallOutcome Run(const std::function<void()>& work, const CallLimits& limits, const std::function<void()>& abandon,
                   const std::function<bool()>& working = {});
 

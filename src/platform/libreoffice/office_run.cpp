@@ -1,11 +1,9 @@
 #include "platform/libreoffice/office_run.h"
 
-#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <thread>
 
 #include "platform/libreoffice/office_pipe.h"
 #include "platform/libreoffice/office_process.h"
@@ -17,25 +15,24 @@ namespace spc::libreoffice {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using Reason = office::OfficeStart::Reason;
 
 // How often the pipe's socket is looked at while the office starts: a look
 // is one lstat, which costs next to nothing.
 constexpr std::chrono::milliseconds kLookInterval{20};
-// How often a connection is attempted once the socket is there: soon again
-// after the first attempt (an office that has just bound its socket is
-// about to answer), then less and less often, a few times a second at most,
-// whatever answers there.
-constexpr std::chrono::milliseconds kFirstAttemptSpacing{50};
-constexpr std::chrono::milliseconds kAttemptInterval{250};
-// How often the desktop is asked whether the starting office shows a
-// question to its user: a handful of round trips to the display server.
-constexpr std::chrono::milliseconds kQuestionInterval{100};
 // How long an office asked to end may take before it is made to.
 constexpr std::chrono::seconds kEndTimeout{10};
 
+office::StartBounds BoundsOf(const Options& options) {
+  office::StartBounds bounds;
+  bounds.start = options.startTimeout;
+  bounds.handOver = options.handOverTimeout;
+  return bounds;
+}
+
 }  // namespace
 
-OfficeRun::OfficeRun(Options options) : options_(std::move(options)) {}
+OfficeRun::OfficeRun(Options options) : options_(std::move(options)), start_(BoundsOf(options_)) {}
 
 OfficeRun::~OfficeRun() {
   // An attempt still under way is given up.
@@ -49,25 +46,24 @@ OfficeRun::~OfficeRun() {
 }
 
 void OfficeRun::EndOfficeStartedForNothing(OfficeSession* session) {
-  if (!started_ || !startedIsOffice_) return;
-  if (PollChild(*started_) != ChildState::kRunning) return;  // gone
-  // The office this run started is still there. It holds the user's
-  // workbook once one was opened in it, or is about to once a load of it
-  // began (a call given up in the middle of the load leaves the load going
-  // on): it is left to the user.
-  if (session && (session->openedWorkbook() || session->loadUnderWay())) return;
-  // Else it is ended when it holds nothing of the user's: asked, within a
-  // bound, also when the launcher ends on a signal.
-  if (session && session->abandoned() == OfficeSession::Abandoned::kNo) {
+  const bool usable = session != nullptr && session->abandoned() == OfficeSession::Abandoned::kNo;
+  const office::EndFacts facts{.startedIt = started_.has_value() && start_.startedIsOffice(),
+                               .stillRuns = started_ && PollChild(*started_) == ChildState::kRunning,
+                               .connected = usable};
+  office::AtEnd atEnd = office::OfficeAtEnd(facts, *record_);
+  if (atEnd == office::AtEnd::kAskWhatItHolds) {
     // Bounded: the launcher's end does not wait on an office that keeps busy.
-    session->SetLimits({kEndTimeout, -1, /*busyIsAlive=*/false});
-    if (session->HoldsDocuments()) return;
+    session->SetLimits({{.silence = kEndTimeout, .busyIsAlive = false}, {}});
+    atEnd = office::OfficeAtEndHolding(session->HoldsDocuments());
+  }
+  if (atEnd == office::AtEnd::kLeave) return;
+  if (atEnd == office::AtEnd::kTerminate) {
     const bool ending = session->abandoned() == OfficeSession::Abandoned::kNo && session->Terminate();
     if (ending && WaitChild(*started_, kEndTimeout)) return;
   }
-  // An office that never answered, that stopped answering, that was
-  // left in the middle of a call because the launcher ends, or that does not
-  // end when asked holds nothing this run gave it.
+  // An office that never answered, that stopped answering, that was left in
+  // the middle of a call because the launcher ends, or that does not end
+  // when asked.
   EndDetached(*started_);
   if (CheckPipe(pipe_) == PipeState::kOwn) ::unlink(PipeSocketPath(pipe_).c_str());
 }
@@ -77,32 +73,39 @@ Expected<std::shared_ptr<OfficeSession>> OfficeRun::Connect() {
     // A connection given up (an office that stopped answering, a launcher
     // that ends) is not tried again.
     if (session_->abandoned() == OfficeSession::Abandoned::kNo && session_->Alive()) return session_;
-    if (session_->abandoned() != OfficeSession::Abandoned::kNo) gaveUp_ = true;
+    // The office is left as it is: the call given up may be a load of the
+    // user's workbook that goes on in it.
+    if (session_->abandoned() != OfficeSession::Abandoned::kNo) {
+      start_.GiveUp(session_->abandoned() == OfficeSession::Abandoned::kEnding ? Reason::kEnding
+                                                                               : Reason::kStoppedAnswering);
+    }
   }
-  if (gaveUp_) return Status(code::kClassNotRegistered);
-  if (Expected<std::shared_ptr<OfficeSession>> session = ConnectOrStartOffice(); session || gaveUp_ || !started_)
+  if (start_.givenUp()) return Failure();
+  if (Expected<std::shared_ptr<OfficeSession>> session = ConnectOrStartOffice();
+      session || start_.givenUp() || !started_) {
     return session;
+  }
   return WaitForStartedOffice();
 }
 
 void OfficeRun::Prepare() {
   // Nothing to do once there is a connection: the next Connect looks at it.
-  if (gaveUp_ || session_) return;
+  if (start_.givenUp() || session_) return;
   if (!started_) {
     // Reached or started as Connect would; a connection made is kept for it.
     (void)ConnectOrStartOffice();
     return;
   }
-  const Look look = PollStartedOffice();
+  const std::shared_ptr<OfficeSession> session = LookAtStartedOffice();
   // The office this run started came up while the user still chooses.
-  if (look.session && startedIsOffice_) WarmUp(*look.session);
+  if (session && start_.startedIsOffice()) WarmUp(*session);
 }
 
 Expected<std::shared_ptr<OfficeSession>> OfficeRun::ConnectOrStartOffice() {
-  if (EndRequested()) {
+  if (options_.end.Requested()) {
     // The launcher is ending: no office is reached or started any more.
-    GiveUp();
-    return Status(code::kClassNotRegistered, "starting the office", "the launcher is ending");
+    GiveUp(Reason::kEnding);
+    return Failure();
   }
 
   if (pipe_.empty()) {
@@ -123,96 +126,71 @@ Expected<std::shared_ptr<OfficeSession>> OfficeRun::ConnectOrStartOffice() {
   Expected<pid_t> started = StartDetached(options_.soffice, OfficeArguments(pipe_), options_.officeEnvironment);
   ::umask(umask);
   if (!started) {
-    gaveUp_ = true;
+    GiveUp(Reason::kCannotRun);
     return Status(started.status().code(), "starting the office", options_.soffice + " cannot be run");
   }
   started_ = *started;
-  const Clock::time_point now = Clock::now();
-  deadline_ = now + options_.startTimeout;
-  lastLook_ = now;
-  // The first attempt as soon as the office's socket appears.
-  nextAttempt_ = now;
-  attemptSpacing_ = kFirstAttemptSpacing;
-  nextQuestionLook_ = now;
+  start_.Started(Clock::now());
   return Status(code::kClassNotRegistered);
 }
 
 Expected<std::shared_ptr<OfficeSession>> OfficeRun::WaitForStartedOffice() {
   for (;;) {
-    const Look look = PollStartedOffice();
-    if (look.session) return look.session;
-    if (look.failure) return Status(code::kClassNotRegistered, "starting the office", look.failure);
-    if (!Pause(std::min<Clock::duration>(kLookInterval, *deadline_ - Clock::now()))) {
-      GiveUp();
-      return Status(code::kClassNotRegistered, "starting the office", "the launcher is ending");
+    if (std::shared_ptr<OfficeSession> session = LookAtStartedOffice()) return session;
+    if (start_.givenUp()) return Failure();
+    if (!options_.end.Sleep(start_.UntilNextLook(Clock::now(), kLookInterval))) {
+      GiveUp(Reason::kEnding);
+      return Failure();
     }
   }
 }
 
-OfficeRun::Look OfficeRun::PollStartedOffice() {
+std::shared_ptr<OfficeSession> OfficeRun::LookAtStartedOffice() {
+  if (start_.givenUp()) return nullptr;
   const Clock::time_point now = Clock::now();
-  // The time a question of the office's stands on screen is its user's, not
-  // the office's: the budget waits with it.
-  if (asking_) *deadline_ += now - lastLook_;
-  lastLook_ = now;
+  start_.Look(now);
 
-  if (attempt_ || (now >= nextAttempt_ && CheckPipe(pipe_) == PipeState::kOwn)) {
-    if (!attempt_) {
-      nextAttempt_ = now + attemptSpacing_;
-      attemptSpacing_ = std::min<Clock::duration>(2 * attemptSpacing_, kAttemptInterval);
-    }
+  if (attempt_ || (start_.AttemptDue(now) && CheckPipe(pipe_) == PipeState::kOwn)) {
+    if (!attempt_) start_.Attempted(now);
     if (Expected<std::shared_ptr<OfficeSession>> session = PollPipeConnection()) return Answered(*session);
   }
-  if (startedIsOffice_) {
+  if (start_.startedIsOffice()) {
     switch (PollChild(*started_)) {
       case ChildState::kRunning:
         break;
       case ChildState::kFailed:
         // Died before it answered (or its user refused to let it start):
-        // no office will come.
+        // no office will come, unless it answered at the last moment.
         if (Expected<std::shared_ptr<OfficeSession>> session = WaitForPipeConnection()) return Answered(*session);
-        GiveUp();
-        failure_ = options_.soffice + " ended before it answered";
-        return {nullptr, failure_.c_str()};
+        GiveUp(Reason::kEndedBeforeAnswer);
+        return nullptr;
       case ChildState::kExitedOk:
         // Handed over to an office that already runs: it answers soon or not
         // at all.
-        startedIsOffice_ = false;
-        deadline_ = std::min(*deadline_, now + options_.handOverTimeout);
+        start_.Exited(true, now);
         break;
     }
   }
-  if (options_.questions && startedIsOffice_ && now >= nextQuestionLook_) {
-    nextQuestionLook_ = now + kQuestionInterval;
-    asking_ = options_.questions->Asking(*started_);
-  }
-  if (Clock::now() >= *deadline_) {
-    GiveUp();
-    failure_ = "no answer on the pipe " + pipe_ + " in time";
-    return {nullptr, failure_.c_str()};
-  }
-  return {};
+  if (options_.questions && start_.QuestionLookDue(now)) AskDesktop(now);
+  if (start_.Expire(Clock::now())) GiveUp(Reason::kNoAnswerInTime);
+  return nullptr;
 }
 
-OfficeRun::Look OfficeRun::Answered(std::shared_ptr<OfficeSession> session) {
+void OfficeRun::AskDesktop(Clock::time_point now) { start_.Asked(options_.questions->Asking(*started_), now); }
+
+std::shared_ptr<OfficeSession> OfficeRun::Answered(std::shared_ptr<OfficeSession> session) {
   // A question that came and went: the keyboard goes back to where it was,
   // also when the office answers at once.
-  if (asking_ && options_.questions) asking_ = options_.questions->Asking(*started_);
-  return {std::move(session), nullptr};
+  if (start_.asking() && options_.questions) AskDesktop(Clock::now());
+  start_.Answered();
+  return session;
 }
 
-bool OfficeRun::EndRequested() const { return !Pause(Clock::duration::zero()); }
-
-bool OfficeRun::Pause(std::chrono::steady_clock::duration duration) const {
-  if (options_.endRequest < 0) {
-    std::this_thread::sleep_for(duration);
-    return true;
-  }
-  const auto milliseconds = std::chrono::ceil<std::chrono::milliseconds>(duration).count();
-  pollfd request{options_.endRequest, POLLIN, 0};
-  const int ready = ::poll(&request, 1, static_cast<int>(std::max<decltype(milliseconds)>(milliseconds, 0)));
-  // A signal that interrupts the pause is seen on the next look.
-  return !(ready > 0 && (request.revents & (POLLIN | POLLHUP)) != 0);
+Status OfficeRun::Failure() const {
+  std::string why(office::Describe(start_.reason()));
+  if (start_.reason() == Reason::kNoAnswerInTime) why = "no answer on the pipe " + pipe_ + " in time";
+  if (start_.reason() == Reason::kEndedBeforeAnswer) why = options_.soffice + " ended before it answered";
+  return Status(code::kClassNotRegistered, "starting the office", why);
 }
 
 Expected<std::shared_ptr<OfficeSession>> OfficeRun::PollPipeConnection() {
@@ -227,7 +205,7 @@ Expected<std::shared_ptr<OfficeSession>> OfficeRun::PollPipeConnection() {
   if (*result) {
     // Every call on the connection is bounded, and gives up when the
     // launcher is to end.
-    (**result)->SetLimits({options_.callTimeout, options_.endRequest, /*busyIsAlive=*/true});
+    (**result)->SetLimits({{.silence = options_.callTimeout, .busyIsAlive = true}, options_.end});
     session_ = **result;
   }
   return *result;
@@ -238,7 +216,7 @@ Expected<std::shared_ptr<OfficeSession>> OfficeRun::WaitForPipeConnection() {
   for (;;) {
     Expected<std::shared_ptr<OfficeSession>> session = PollPipeConnection();
     if (session || !attempt_) return session;
-    if (Clock::now() >= until || !Pause(kLookInterval)) {
+    if (Clock::now() >= until || !options_.end.Sleep(kLookInterval)) {
       // An office that took its pipe and does not answer on it.
       attempt_.reset();
       return Status(code::kClassNotRegistered);
@@ -246,10 +224,12 @@ Expected<std::shared_ptr<OfficeSession>> OfficeRun::WaitForPipeConnection() {
   }
 }
 
-void OfficeRun::GiveUp() {
-  gaveUp_ = true;
-  if (asking_ && options_.questions && started_) asking_ = options_.questions->Asking(*started_);
-  if (started_ && startedIsOffice_) EndDetached(*started_);
+void OfficeRun::GiveUp(Reason reason) {
+  const bool wasAsking = start_.asking();
+  start_.GiveUp(reason);
+  // The keyboard goes back from a question that is left on screen.
+  if (wasAsking && options_.questions && started_) (void)options_.questions->Asking(*started_);
+  if (started_ && start_.startedIsOffice()) EndDetached(*started_);
   // After the office it may be waiting on has ended.
   attempt_.reset();
 }

@@ -1,6 +1,8 @@
 // This run's way to the user's office: the pipe it speaks on, the one office
-// it may start, the one budget of time it waits for it, and what it leaves
-// when the launcher ends.
+// it may start, and what it leaves when the launcher ends. The rules (the
+// start's state and budget, what becomes of the office at the end) are those
+// of office_rules/; this is their adapter: it looks at the pipe, the started
+// process and the desktop, reports what it saw, and does what they say.
 #pragma once
 
 #include <sys/types.h>
@@ -12,6 +14,8 @@
 
 #include "platform/libreoffice/office_session.h"
 #include "platform/libreoffice/options.h"
+#include "platform/office_rules/office_start.h"
+#include "platform/office_rules/run_record.h"
 #include "support/status.h"
 
 namespace spc::libreoffice {
@@ -19,11 +23,9 @@ namespace spc::libreoffice {
 class OfficeRun {
  public:
   explicit OfficeRun(Options options);
-  // An office this run started and that holds no document is ended: it was
-  // started for the launcher alone, and nothing in it is the user's. An
-  // office that ran before, that holds a document, or that is loading the
-  // user's workbook (also one given up in the middle of the load) is left as
-  // it is.
+  // What becomes of the office is office::OfficeAtEnd's to say: an office
+  // this run started and that holds no document is ended; any other is left
+  // as it is.
   ~OfficeRun();
   OfficeRun(const OfficeRun&) = delete;
   OfficeRun& operator=(const OfficeRun&) = delete;
@@ -43,19 +45,21 @@ class OfficeRun {
   // given up.
   void Prepare();
 
+  // What the run did to the office, which the automation's objects write.
+  const std::shared_ptr<office::RunRecord>& record() const { return record_; }
+
  private:
   // The office answering on the pipe, else one started for it (then
   // kClassNotRegistered until it answers).
   Expected<std::shared_ptr<OfficeSession>> ConnectOrStartOffice();
   Expected<std::shared_ptr<OfficeSession>> WaitForStartedOffice();
-  // What one look at the started office found: a connection, a reason it
-  // will not come (the run has then given up), or neither yet.
-  struct Look {
-    std::shared_ptr<OfficeSession> session;
-    const char* failure = nullptr;
-  };
-  Look PollStartedOffice();
-  Look Answered(std::shared_ptr<OfficeSession> session);
+  // One look at the started office: a connection once it answers; nothing
+  // while it starts or once the run has given up (start_ says which).
+  std::shared_ptr<OfficeSession> LookAtStartedOffice();
+  std::shared_ptr<OfficeSession> Answered(std::shared_ptr<OfficeSession> session);
+  // Asks the desktop whether the started office shows a question, and
+  // tells the start.
+  void AskDesktop(std::chrono::steady_clock::time_point now);
   // A look at the attempt to reach the office on the pipe, which goes on
   // on a thread of its own between looks; one is begun when none goes on
   // and the pipe's socket is there. A connection made is kept for the calls
@@ -63,39 +67,23 @@ class OfficeRun {
   Expected<std::shared_ptr<OfficeSession>> PollPipeConnection();
   // The same, waiting for the attempt's end, within the call bound.
   Expected<std::shared_ptr<OfficeSession>> WaitForPipeConnection();
-  void GiveUp();
-  // Ends the office this run started unless it holds something of the
-  // user's; `session` is the run's connection to it, if any.
+  void GiveUp(office::OfficeStart::Reason reason);
+  Status Failure() const;
+  // What office::OfficeAtEnd says of the office this run started;
+  // `session` is the run's connection to it, if any.
   void EndOfficeStartedForNothing(OfficeSession* session);
-  // Whether the launcher has been asked to end (Options::endRequest).
-  bool EndRequested() const;
-  // Sleeps `duration`, less when the launcher is asked to end meanwhile:
-  // false then.
-  bool Pause(std::chrono::steady_clock::duration duration) const;
 
   Options options_;
   std::string pipe_;
   // The soffice this run started, while it has not been reaped.
   std::optional<pid_t> started_;
-  // Whether it stayed to be the office (rather than handing over to one that
-  // already ran and exiting).
-  bool startedIsOffice_ = true;
-  std::optional<std::chrono::steady_clock::time_point> deadline_;
-  bool gaveUp_ = false;
+  office::OfficeStart start_;
+  std::shared_ptr<office::RunRecord> record_ = std::make_shared<office::RunRecord>();
   // The last connection, reused while the office answers on it, and kept to
   // the end to tell what the office holds.
   std::shared_ptr<OfficeSession> session_;
   // The attempt to reach the office that goes on, if any.
   std::unique_ptr<ConnectAttempt> attempt_;
-  // The state of the wait for a started office: whether it asks its user
-  // something, the last look at it, when to try the pipe next and how long
-  // after that, when to look for a question next, and why it will not come.
-  bool asking_ = false;
-  std::chrono::steady_clock::time_point lastLook_;
-  std::chrono::steady_clock::time_point nextAttempt_;
-  std::chrono::steady_clock::duration attemptSpacing_{};
-  std::chrono::steady_clock::time_point nextQuestionLook_;
-  std::string failure_;
 };
 
 }  // namespace spc::libreoffice

@@ -161,7 +161,6 @@ OfficeSession::~OfficeSession() {
   // proxies under the other connection ("bridge already disposed", or a
   // write to a closed socket). The bridge ends by itself once no proxy of it
   // is left.
-  lastOpened_.clear();
   desktop_.clear();
   context_.clear();
   bridge_.clear();
@@ -245,24 +244,6 @@ bool OfficeSession::Alive() {
     return kOk;
   });
   return alive;
-}
-
-Reference<css::frame::XModel> OfficeSession::ActiveWorkbook() {
-  try {
-    const Reference<css::frame::XModel> current(desktop_->getCurrentComponent(), UNO_QUERY);
-    if (current.is() && IsSpreadsheet(current)) return current;
-  } catch (const uno::Exception&) {
-  }
-  if (lastOpened_.is()) {
-    try {
-      // A closed document is disposed: any call on it fails.
-      (void)lastOpened_->getURL();
-      if (lastOpened_->getCurrentController().is()) return lastOpened_;
-    } catch (const uno::Exception&) {
-    }
-    lastOpened_.clear();
-  }
-  return {};
 }
 
 }  // namespace spc::libreoffice

@@ -1,6 +1,7 @@
 // One UNO connection to the user's office, shared by every automation object
 // of the process: the global object and each "new instance" reach the same
-// office, its desktop, and the launcher's own notion of the active workbook.
+// office and its desktop. What the run did to the office is the run's own
+// record (office_rules/run_record.h), not the connection's.
 #pragma once
 
 #include <sys/types.h>
@@ -56,21 +57,12 @@ class OfficeSession {
   // run afterwards waits for it.
   void Post(std::function<void()> work);
   void SetLimits(const CallLimits& limits) { limits_ = limits; }
-  // The descriptor that becomes readable when the launcher is to end; -1
-  // for none.
-  int endRequest() const { return limits_.endRequest; }
+  // The launcher's request to end, which the session's waits give way to.
+  const posix::EndRequest& end() const { return limits_.end; }
 
   // Why the connection was closed by the launcher, if it was.
   enum class Abandoned { kNo, kSilent, kEnding };
   Abandoned abandoned() const { return abandoned_; }
-  // Whether a workbook was opened through this connection: the office then
-  // holds a document of its user's.
-  bool openedWorkbook() const { return openedWorkbook_; }
-  // Whether the office is loading a workbook asked through this connection,
-  // or was when the connection was given up (the load goes on in the office
-  // after that): the office is then about to hold a document of its user's.
-  bool loadUnderWay() const { return loadUnderWay_; }
-  void SetLoadUnderWay(bool underWay) { loadUnderWay_ = underWay; }
 
   // Ends the connection for good, at the end of the launcher's run: its
   // threads are gone when this returns, and no call of the office's can
@@ -87,20 +79,6 @@ class OfficeSession {
   const css::uno::Reference<css::uno::XComponentContext>& context() const { return context_; }
   const css::uno::Reference<css::frame::XDesktop2>& desktop() const { return desktop_; }
 
-  // The alerts switch: off means every load goes through a handler that
-  // aborts whatever the office would ask.
-  bool alerts = true;
-
-  // The workbook this process opened last, kept because the office's own
-  // current component is unreliable without a window manager.
-  void SetLastOpened(const css::uno::Reference<css::frame::XModel>& model) {
-    lastOpened_ = model;
-    openedWorkbook_ = true;
-  }
-  // The office's current spreadsheet document, else the last workbook opened
-  // through this process while it is still open; empty when there is none.
-  css::uno::Reference<css::frame::XModel> ActiveWorkbook();
-
  private:
   // Ends the bridge: its threads are joined and every call waiting on it
   // fails at once.
@@ -109,10 +87,6 @@ class OfficeSession {
   css::uno::Reference<css::lang::XComponent> bridge_;
   css::uno::Reference<css::uno::XComponentContext> context_;
   css::uno::Reference<css::frame::XDesktop2> desktop_;
-  css::uno::Reference<css::frame::XModel> lastOpened_;
-  bool openedWorkbook_ = false;
-  // Set on the office's main thread, read after the call is given up.
-  std::atomic<bool> loadUnderWay_{false};
   CallLimits limits_;
   // The office's process, when it could be found: a call that waits on a
   // busy office goes on while it works (office_activity.h).

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/office_questions.h"
+#include "platform/posix/end_request.h"
 
 namespace spc::libreoffice {
 
@@ -38,9 +39,9 @@ struct Options {
   // launcher's own environment: where the desktop sees the questions of
   // X11 windows only, that office is put on the session's X display.
   std::vector<std::string> officeEnvironment;
-  // A descriptor that becomes readable when the launcher is to end (a
-  // signal): a wait for the office then gives up at once. -1 for none.
-  int endRequest = -1;
+  // The launcher's request to end (a signal): a wait for the office then
+  // gives up at once.
+  posix::EndRequest end;
 };
 
 // Options for the user's own office: a per-user, per-profile pipe.

@@ -31,14 +31,14 @@ struct Shared {
 
 }  // namespace
 
-bool FinishedOffThread(std::function<void()> work, int endRequest) {
+bool FinishedOffThread(std::function<void()> work, const EndRequest& end) {
   // Nothing can ask the launcher to end, or no thread can be had: the work
   // runs here.
   const auto here = [&work] {
     work();
     return true;
   };
-  if (endRequest < 0) return here();
+  if (end.none()) return here();
   const auto shared = std::make_shared<Shared>();
   if (::pipe2(shared->pipe, O_CLOEXEC) != 0) return here();
   try {
@@ -53,7 +53,7 @@ bool FinishedOffThread(std::function<void()> work, int endRequest) {
   } catch (const std::system_error&) {
     return here();
   }
-  pollfd waits[2] = {{shared->pipe[0], POLLIN, 0}, {endRequest, POLLIN, 0}};
+  pollfd waits[2] = {{shared->pipe[0], POLLIN, 0}, end.PollEntry()};
   for (;;) {
     {
       const std::lock_guard<std::mutex> lock(shared->mutex);
@@ -61,7 +61,7 @@ bool FinishedOffThread(std::function<void()> work, int endRequest) {
     }
     // The end request is looked at after the work's own end: work that
     // returned is not thrown away.
-    if ((waits[1].revents & (POLLIN | POLLHUP | POLLERR)) != 0) return false;
+    if (EndRequest::Came(waits[1])) return false;
     waits[0].revents = waits[1].revents = 0;
     if (::poll(waits, 2, -1) < 0 && errno != EINTR) return false;
   }

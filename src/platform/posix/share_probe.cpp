@@ -38,8 +38,8 @@ namespace {
 
 }  // namespace
 
-bool ShareAnswers(const std::string& path, ProbeKind kind, int endRequest) {
-  if (endRequest < 0) return true;
+bool ShareAnswers(const std::string& path, ProbeKind kind, const EndRequest& end) {
+  if (end.none()) return true;
   const pid_t child = ::fork();
   if (child < 0) return true;
   if (child == 0) Look(path.c_str(), kind);
@@ -50,7 +50,7 @@ bool ShareAnswers(const std::string& path, ProbeKind kind, int endRequest) {
     (void)::waitpid(child, nullptr, 0);
     return true;
   }
-  pollfd waits[2] = {{ended, POLLIN, 0}, {endRequest, POLLIN, 0}};
+  pollfd waits[2] = {{ended, POLLIN, 0}, end.PollEntry()};
   bool answered = false;
   for (;;) {
     if (::poll(waits, 2, -1) < 0) {
@@ -62,7 +62,7 @@ bool ShareAnswers(const std::string& path, ProbeKind kind, int endRequest) {
       answered = true;
       break;
     }
-    if ((waits[1].revents & (POLLIN | POLLHUP | POLLERR)) != 0) break;
+    if (EndRequest::Came(waits[1])) break;
   }
   ::close(ended);
   if (answered) {

@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "platform/posix/end_request.h"
+
 namespace spc::posix {
 
 enum class ProbeKind {
@@ -14,15 +16,14 @@ enum class ProbeKind {
 };
 
 // Whether the file system answered a look at `path` (UTF-8) made by a child
-// process, waited for until `endRequest` (a descriptor that becomes readable
-// when the launcher is to end; -1 for none) becomes readable. What it
+// process, waited for until the launcher is asked to end (`end`). What it
 // answered is not looked at: a missing file is an answer. A share that wakes
 // or reconnects answers the look late, and the reads that follow in the
 // launcher itself go at the share's usual pace. When the end comes first, the
-// child is killed: it ends as soon as the share lets it. True where no child
-// can be made (nothing is waited for then). The child is named
+// child is killed: it ends as soon as the share lets it. True without an
+// end request, or where no child can be made (nothing is waited for then). The child is named
 // kProbeName, as ps and /proc/PID/comm show it.
 inline constexpr const char* kProbeName = "spc-file-probe";
-bool ShareAnswers(const std::string& path, ProbeKind kind, int endRequest);
+bool ShareAnswers(const std::string& path, ProbeKind kind, const EndRequest& end);
 
 }  // namespace spc::posix

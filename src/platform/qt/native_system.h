@@ -5,14 +5,15 @@
 #pragma once
 
 #include "platform/native_system.h"
+#include "platform/posix/end_request.h"
 
 namespace spc::qt {
 
 class QtNativeSystem final : public NativeSystem {
  public:
-  // `endRequest`: a descriptor that becomes readable when the launcher is to
-  // end (-1: none); a search still under way then fails.
-  explicit QtNativeSystem(int endRequest = -1) : endRequest_(endRequest) {}
+  // A search still under way when the launcher is asked to end (`end`)
+  // fails.
+  explicit QtNativeSystem(posix::EndRequest end = {}) : end_(end) {}
 
   Expected<std::u16string> DirectorySearch(const std::u16string& path, std::int32_t attributes) override;
   // The locale's collation (QCollator, case ignored); in the C locale, the
@@ -20,7 +21,7 @@ class QtNativeSystem final : public NativeSystem {
   Expected<int> CompareText(const std::u16string& left, const std::u16string& right) override;
 
  private:
-  int endRequest_;
+  posix::EndRequest end_;
 };
 
 }  // namespace spc::qt

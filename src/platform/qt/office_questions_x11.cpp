@@ -88,14 +88,12 @@ bool X11OfficeQuestions::nativeEventFilter(const QByteArray& eventType, void* me
   if (eventType != "xcb_generic_event_t") return false;
   const auto* event = static_cast<const xcb_generic_event_t*>(message);
   if ((event->response_type & 0x7f) != XCB_FOCUS_OUT) return false;
-  // A launcher's window lost the keyboard: if a question of the office
-  // took it while the Open dialog is up, it goes back at once rather than at
-  // the next look, so that no key the user types meanwhile reaches it. Only
-  // while the office starts: it is looked at ten times a second then.
-  if (session_ == 0 || std::chrono::steady_clock::now() - lastAsked_ > kTypingPause) return false;
-  QTimer::singleShot(0, &context_, [this] {
-    if (QWindow* const dialog = Choosing()) KeepKeyboardIn(dialog);
-  });
+  // A launcher's window lost the keyboard: if a question of the office took
+  // it while the Open dialog is up, it goes back at once rather than at the
+  // next look, so that no key the user types meanwhile reaches it. Only
+  // while the office starts, which it does while it is looked at.
+  if (session_ == 0 || !keeper_.Watching(std::chrono::steady_clock::now())) return false;
+  QTimer::singleShot(0, &context_, [this] { (void)Look(); });
   return false;
 }
 
@@ -106,45 +104,41 @@ QWindow* X11OfficeQuestions::Choosing() {
 
 bool X11OfficeQuestions::Asking(pid_t session) {
   session_ = session;
-  const auto now = std::chrono::steady_clock::now();
-  lastAsked_ = now;
-  const xcb_window_t window = FindWindowOf(session);
-  if (window == XCB_NONE) {
-    if (asked_) GiveFocusBack();
-    asked_ = false;
-    shown_ = XCB_NONE;
-    pending_ = XCB_NONE;
-    // The launcher's widget with the keyboard while the office asks
-    // nothing: it has it again once a question has come and gone.
+  return Look();
+}
+
+bool X11OfficeQuestions::Look() {
+  office::QuestionScene scene;
+  const xcb_window_t question = FindWindowOf(session_);
+  QWindow* const dialog = Choosing();
+  scene.question = question;
+  scene.choosing = dialog != nullptr;
+  // Where the keyboard is matters only while a question is up.
+  if (question != XCB_NONE) scene.keyboard = KeyboardNow();
+  scene.lastKey = typing_.LastKey();
+  const office::QuestionKeeper::Decision decision = keeper_.Look(std::chrono::steady_clock::now(), scene);
+  switch (decision.move) {
+    case office::KeyboardMove::kStay:
+      break;
+    case office::KeyboardMove::kToDialog:
+      Note("a question of the office took the keyboard from the Open dialog: given back");
+      // At once as well as through the window manager: the keys the user
+      // types meanwhile already reach the dialog.
+      GiveKeyboardTo(static_cast<xcb_window_t>(dialog->winId()), Directly::Also);
+      break;
+    case office::KeyboardMove::kToQuestion:
+      GiveKeyboardTo(question, Directly::IfNoWindowManager);
+      break;
+    case office::KeyboardMove::kBack:
+      GiveFocusBack();
+      break;
+  }
+  // The launcher's widget with the keyboard while the office asks nothing:
+  // it has it again once a question has come and gone.
+  if (question == XCB_NONE) {
     if (QWidget* const widget = QApplication::focusWidget()) focusWidgetBefore_ = widget;
-    return false;
   }
-  asked_ = true;
-  if (QWindow* const dialog = Choosing()) {
-    // The user is choosing and may be typing without looking: the question
-    // waits under the dialog, which keeps the keyboard. It is shown (the
-    // window manager stacks it as it likes below the dialog) so that a user
-    // who looks sees that the office asks something, and can answer it with
-    // the mouse.
-    KeepKeyboardIn(dialog);
-    shown_ = XCB_NONE;
-    pending_ = XCB_NONE;
-    return true;
-  }
-  if (window != shown_) {
-    // Not as soon as the dialog closes, nor while the user types on: keys
-    // typed after the choice are meant for the launcher, not for a question
-    // that they have not read. The question is waited for meanwhile all the
-    // same.
-    if (window != pending_) {
-      pending_ = window;
-      pendingSince_ = now;
-    }
-    if (now - pendingSince_ < kTypingPause || !typing_.Paused(kTypingPause)) return true;
-    GiveKeyboardTo(window, Directly::IfNoWindowManager);
-    shown_ = window;
-  }
-  return true;
+  return decision.asking;
 }
 
 xcb_window_t X11OfficeQuestions::FindWindowOf(pid_t session) {
@@ -182,20 +176,18 @@ xcb_window_t X11OfficeQuestions::FindWindowOf(pid_t session) {
         Ask<xcb_get_window_attributes_reply_t>(connection_, attributes[i], xcb_get_window_attributes_reply);
     const auto pid = Ask<xcb_get_property_reply_t>(connection_, pids[i], xcb_get_property_reply);
     if (!attribute || attribute->map_state != XCB_MAP_STATE_VIEWABLE) continue;
-    if (SessionOf(pid.get()) == session) found = candidates[i];
+    if (const pid_t process = ProcessOf(pid.get()); process > 0 && ::getsid(process) == session) found = candidates[i];
   }
   return found;
 }
 
-pid_t X11OfficeQuestions::SessionOf(const xcb_get_property_reply_t* pid) {
+pid_t X11OfficeQuestions::ProcessOf(const xcb_get_property_reply_t* pid) {
   if (pid == nullptr || pid->format != 32 || xcb_get_property_value_length(pid) < 4) return -1;
   const auto process = static_cast<pid_t>(*static_cast<const std::uint32_t*>(xcb_get_property_value(pid)));
-  // The office runs in a session of its own, led by the process the
-  // launcher started: its windows are those of that session's processes.
-  return process > 0 ? ::getsid(process) : -1;
+  return process > 0 ? process : -1;
 }
 
-bool X11OfficeQuestions::ShownBy(xcb_window_t window, pid_t session) {
+pid_t X11OfficeQuestions::ShownByProcess(xcb_window_t window) {
   // The keyboard may be in a window inside a top-level one: the windows it
   // lies in are looked at up to the root.
   for (int depth = 0; depth < 8 && window != XCB_NONE && window != root_ && window != XCB_INPUT_FOCUS_POINTER_ROOT;
@@ -203,23 +195,29 @@ bool X11OfficeQuestions::ShownBy(xcb_window_t window, pid_t session) {
     const auto pid = Ask<xcb_get_property_reply_t>(
         connection_, xcb_get_property(connection_, 0, window, netWmPid_, XCB_ATOM_CARDINAL, 0, 1),
         xcb_get_property_reply);
-    if (SessionOf(pid.get()) == session) return true;
+    if (const pid_t process = ProcessOf(pid.get()); process > 0) return process;
     const auto tree =
         Ask<xcb_query_tree_reply_t>(connection_, xcb_query_tree(connection_, window), xcb_query_tree_reply);
-    if (!tree) return false;
+    if (!tree) return -1;
     window = tree->parent;
   }
-  return false;
+  return -1;
 }
 
-void X11OfficeQuestions::KeepKeyboardIn(QWindow* dialog) {
+office::Keyboard X11OfficeQuestions::KeyboardNow() {
   const auto focus =
       Ask<xcb_get_input_focus_reply_t>(connection_, xcb_get_input_focus(connection_), xcb_get_input_focus_reply);
-  if (!focus || !ShownBy(focus->focus, session_)) return;
-  Note("a question of the office took the keyboard from the Open dialog: given back");
-  // At once as well as through the window manager: the keys the user types
-  // meanwhile already reach the dialog.
-  GiveKeyboardTo(static_cast<xcb_window_t>(dialog->winId()), Directly::Also);
+  if (!focus || focus->focus == XCB_NONE || focus->focus == root_ || focus->focus == XCB_INPUT_FOCUS_POINTER_ROOT) {
+    return office::Keyboard::kNowhere;
+  }
+  const pid_t process = ShownByProcess(focus->focus);
+  // The office runs in a session of its own, led by the process the
+  // launcher started: its windows are those of that session's processes.
+  if (process > 0 && ::getsid(process) == session_) return office::Keyboard::kQuestion;
+  if (process == ::getpid()) return office::Keyboard::kLauncher;
+  // A window that names no process (a window manager's frame) is taken for
+  // nobody's.
+  return process > 0 ? office::Keyboard::kElsewhere : office::Keyboard::kNowhere;
 }
 
 bool X11OfficeQuestions::WindowManagerRuns() {

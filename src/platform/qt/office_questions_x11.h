@@ -1,8 +1,8 @@
 // The office's questions on an X11 desktop (see OfficeQuestions): its
-// top-level windows found by the process that shows them, kept from the
-// keyboard while the user chooses a workbook, then brought above the
-// launcher's window with it. No keyboard grab is ever taken: keys the user
-// sends to another program, another launcher or the window manager go there.
+// top-level windows found by the process that shows them, and the keyboard
+// moved as office_rules/question_keeper.h decides. No keyboard grab is ever
+// taken: keys the user sends to another program, another launcher or the
+// window manager go there.
 #pragma once
 
 #include <xcb/xcb.h>
@@ -17,6 +17,7 @@
 #include <string>
 
 #include "platform/office_questions.h"
+#include "platform/office_rules/question_keeper.h"
 #include "platform/qt/typing_pause.h"
 
 namespace spc::qt {
@@ -32,17 +33,8 @@ class X11OfficeQuestions final : public OfficeQuestions, private QAbstractNative
   X11OfficeQuestions(const X11OfficeQuestions&) = delete;
   X11OfficeQuestions& operator=(const X11OfficeQuestions&) = delete;
 
-  // How long a question of the office must have been up, and the user have
-  // typed nothing into the launcher's windows, before it is brought forward
-  // with the keyboard once the Open dialog is closed: keys typed right after
-  // the choice are not to answer it.
-  static constexpr std::chrono::milliseconds kTypingPause{1000};
-
-  // While the launcher's Open dialog (a modal window of its own) is up, a
-  // question stays under the dialog: should the window manager give it the
-  // keyboard as it shows, the keyboard goes straight back to the dialog,
-  // where the user may be typing. Once the dialog is closed, the question is
-  // brought above the launcher's window with the keyboard.
+  // Looks at the desktop, tells the keeper what it shows and moves the
+  // keyboard as it says.
   bool Asking(pid_t session) override;
 
   // A startup notification id (DESKTOP_STARTUP_ID) for an office started
@@ -53,20 +45,23 @@ class X11OfficeQuestions final : public OfficeQuestions, private QAbstractNative
   static std::string StartupId();
 
  private:
-  // Sees the launcher's windows lose the keyboard, as it happens.
+  // Sees the launcher's windows lose the keyboard, as it happens: the
+  // desktop is looked at again at once.
   bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
+  // One look: the scene, the keeper's decision, the move.
+  bool Look();
   // The launcher's modal window that is up (the Open dialog), if any.
   static QWindow* Choosing();
   // The top-most viewable top-level window shown by a process of `session`;
   // XCB_NONE when there is none.
   xcb_window_t FindWindowOf(pid_t session);
-  // Whether `window`, or a window it lies in, is shown by a process of
-  // `session`.
-  bool ShownBy(xcb_window_t window, pid_t session);
-  // The session of the process a window's _NET_WM_PID names; -1 if none.
-  static pid_t SessionOf(const xcb_get_property_reply_t* pid);
-  // Gives the keyboard back to `dialog` if a window of the office has it.
-  void KeepKeyboardIn(QWindow* dialog);
+  // Where the keyboard is: in a window of the office's session, of the
+  // launcher's, of another program's, or nowhere.
+  office::Keyboard KeyboardNow();
+  // The process that shows `window`, or a window it lies in; -1 if none says.
+  pid_t ShownByProcess(xcb_window_t window);
+  // The process a window's _NET_WM_PID names; -1 if none.
+  static pid_t ProcessOf(const xcb_get_property_reply_t* pid);
   // Raises `window` and gives it the keyboard: through the window manager
   // where one runs (it decides stacking and focus there), else directly.
   // `Also`: directly as well, without waiting for the window manager.
@@ -88,19 +83,11 @@ class X11OfficeQuestions final : public OfficeQuestions, private QAbstractNative
   xcb_atom_t netSupportingWmCheck_;
   // The office's session, once asked about.
   pid_t session_ = 0;
-  // Whether the office showed a question since it last showed none, and
-  // the one last brought forward.
-  bool asked_ = false;
-  xcb_window_t shown_ = XCB_NONE;
-  // The office's window that waits to be brought forward, and since when.
-  xcb_window_t pending_ = XCB_NONE;
-  std::chrono::steady_clock::time_point pendingSince_{};
+  office::QuestionKeeper keeper_;
   // The launcher's own widget that had the keyboard when the office last
-  // showed none: it has it again once the question is gone.
+  // showed no question: it has it again once a question has come and gone.
   QPointer<QWidget> focusWidgetBefore_;
-  // When the office was last looked at: it is starting while it is.
-  std::chrono::steady_clock::time_point lastAsked_{};
-  // The context of the checks queued from the event filter.
+  // The context of the looks queued from the event filter.
   QObject context_;
   TypingPause typing_;
 };

@@ -11,10 +11,6 @@ TypingPause::~TypingPause() {
   if (QCoreApplication::instance() != nullptr) QCoreApplication::instance()->removeEventFilter(this);
 }
 
-bool TypingPause::Paused(std::chrono::steady_clock::duration pause) const {
-  return std::chrono::steady_clock::now() - lastKey_ >= pause;
-}
-
 bool TypingPause::eventFilter(QObject* watched, QEvent* event) {
   // A key goes to several objects on its way (the window, then the widget
   // with the keyboard): each passage is the same key.

@@ -16,8 +16,9 @@ class TypingPause final : public QObject {
   TypingPause(const TypingPause&) = delete;
   TypingPause& operator=(const TypingPause&) = delete;
 
-  // Whether the user has typed nothing for `pause`.
-  bool Paused(std::chrono::steady_clock::duration pause) const;
+  // When the user last typed into the launcher's windows (the clock's
+  // epoch before the first key).
+  std::chrono::steady_clock::time_point LastKey() const { return lastKey_; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
