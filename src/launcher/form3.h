@@ -20,6 +20,10 @@ inline constexpr std::u16string_view kFileAbsent =
     u"Désolé , le fichier correspondant est absent du répertoire de travail .";
 inline constexpr std::u16string_view kSpreadsheetNotStarted = u"Désolé , le tableur n'a pas pu être démarré .";
 inline constexpr std::u16string_view kWorkbookNotOpened = u"Désolé , le classeur n'a pas pu être ouvert .";
+inline constexpr std::u16string_view kMacrosDisabled =
+    u"Désolé , l'administrateur a désactivé les macros : le classeur est ouvert sans elles .";
+inline constexpr std::u16string_view kSpreadsheetBusy =
+    u"Désolé , le tableur est resté occupé : le classeur lui est laissé en l'état .";
 inline constexpr std::u16string_view kWorkbookPassword = u"pelisvarko!?dimaqu_wfz";
 }  // namespace text
 
@@ -30,6 +34,8 @@ enum class Outcome : int {
   kFileAbsent = 2,             // the chosen file is not present
   kSpreadsheetNotStarted = 3,  // the spreadsheet application could not be started
   kWorkbookNotOpened = 4,      // the spreadsheet application could not open the workbook
+  kMacrosDisabled = 5,         // the workbook is open, its macros turned off by the administrator
+  kSpreadsheetBusy = 6,        // the spreadsheet application stayed busy; the workbook is left to it
 };
 
 class Form3 {

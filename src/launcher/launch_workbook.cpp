@@ -69,7 +69,7 @@ void Form3::LaunchWorkbook() {
 
     // Open the workbook with the fixed password. The workbook returned is
     // released unused.
-    const bool opened = Statement([&]() -> Status {
+    const Status opened = StatementStatus([&]() -> Status {
       SPC_TRY_ASSIGN(const std::u16string path, tk.Caption(ControlId::kLabel1));
       SPC_TRY_ASSIGN(Application* const app, Deref(spreadsheetApp_));
       SPC_TRY_ASSIGN(const std::unique_ptr<Workbooks> workbooks, app->GetWorkbooks());
@@ -79,18 +79,29 @@ void Form3::LaunchWorkbook() {
 
     if (!opened) {
       // Another workbook may be active: its macros must not run in place of
-      // the one that failed to open.
-      outcome_ = Outcome::kWorkbookNotOpened;
-      Statement([&] { return ShowMessage(text::kWorkbookNotOpened); });
+      // the one that failed to open. An application that stayed busy keeps
+      // the workbook, as it is, and says so.
+      const bool busy = opened.code() == code::kBusy;
+      outcome_ = busy ? Outcome::kSpreadsheetBusy : Outcome::kWorkbookNotOpened;
+      Statement([&] { return ShowMessage(busy ? text::kSpreadsheetBusy : text::kWorkbookNotOpened); });
     } else {
       outcome_ = Outcome::kHandedOver;
       // Run the automatic open macros of the active workbook.
-      Statement([&]() -> Status {
+      const Status macros = StatementStatus([&]() -> Status {
         SPC_TRY_ASSIGN(SpreadsheetGlobal* const g, global());
         SPC_TRY_ASSIGN(const std::unique_ptr<Workbook> active, g->GetActiveWorkbook());
         SPC_TRY_ASSIGN(Workbook* const workbook, Deref(active));
         return workbook->RunAutoMacros(kAutoOpen, kLocaleEnglishUS);
       });
+      // The workbook stays open either way; the user is told why its macros
+      // did not run to their end when it is not for a reason of theirs.
+      if (macros.code() == code::kMacrosDisabled) {
+        outcome_ = Outcome::kMacrosDisabled;
+        Statement([&] { return ShowMessage(text::kMacrosDisabled); });
+      } else if (macros.code() == code::kBusy) {
+        outcome_ = Outcome::kSpreadsheetBusy;
+        Statement([&] { return ShowMessage(text::kSpreadsheetBusy); });
+      }
     }
   }
 

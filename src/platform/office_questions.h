@@ -14,12 +14,16 @@ class OfficeQuestions {
 
   // Whether a process of the session `session` (the office the launcher
   // started, in a session of its own) shows a top-level window now. While
-  // it does, that window is kept above the launcher's window with the
-  // keyboard, except while the user chooses in the launcher's Open dialog,
-  // which keeps the keyboard then; once none is shown any longer, the
-  // keyboard goes back to where it was. Called a few times a second while the
-  // office starts.
+  // it does, the keyboard goes where office_rules/question_keeper.h says:
+  // the window manager's focus on the question as it shows is undone, the
+  // user's own moves never are, and once the question is gone the keyboard
+  // goes back. Called a few times a second while the office starts.
   virtual bool Asking(pid_t session) = 0;
+
+  // Whether a process of the session `session` shows any top-level window
+  // (a question, a document): asked of an office that does not answer, to
+  // tell whether it may hold documents of its user's.
+  virtual bool ShowsWindow(pid_t session) = 0;
 };
 
 }  // namespace spc

@@ -28,6 +28,14 @@ bool Statement(F&& statement) {
   return status.ok();
 }
 
+// The same, where the launcher branches on how the statement failed.
+template <class F>
+Status StatementStatus(F&& statement) {
+  Status status = std::forward<F>(statement)();
+  ReportFailure(status);
+  return status;
+}
+
 // The test of a two-way branch. A test that fails has no outcome, and the
 // branch for true is taken.
 template <class F>

@@ -68,6 +68,12 @@ inline constexpr std::int32_t kBadFileName = static_cast<std::int32_t>(0x800A003
 inline constexpr std::int32_t kClassNotRegistered = static_cast<std::int32_t>(0x80040154);  // REGDB_E_CLASSNOTREG
 // The object has no such member (property, method or dispatch id).
 inline constexpr std::int32_t kMemberNotFound = static_cast<std::int32_t>(0x80020003);  // DISP_E_MEMBERNOTFOUND
+// The application stayed busy and did not take the call: it is left to what
+// it does.
+inline constexpr std::int32_t kBusy = static_cast<std::int32_t>(0x8001010A);  // RPC_E_SERVERCALL_RETRYLATER
+// The application runs no macro of the workbook: its administrator has
+// turned them off.
+inline constexpr std::int32_t kMacrosDisabled = static_cast<std::int32_t>(0x80040201);
 }  // namespace code
 
 // Success, of a type of its own: it converts to a Status wherever one is

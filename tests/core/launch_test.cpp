@@ -20,6 +20,10 @@ constexpr char kAbsentMessage[] =
     "MessageBox Désolé , le fichier correspondant est absent du répertoire de travail . | 0 | telvo";
 constexpr char kNotStartedMessage[] = "MessageBox Désolé , le tableur n'a pas pu être démarré . | 0 | telvo";
 constexpr char kNotOpenedMessage[] = "MessageBox Désolé , le classeur n'a pas pu être ouvert . | 0 | telvo";
+constexpr char kMacrosDisabledMessage[] =
+    "MessageBox Désolé , l'administrateur a désactivé les macros : le classeur est ouvert sans elles . | 0 | telvo";
+constexpr char kBusyMessage[] =
+    "MessageBox Désolé , le tableur est resté occupé : le classeur lui est laissé en l'état . | 0 | telvo";
 
 // A run in which the user chooses kPath, which the directory search finds
 // unless told otherwise.
@@ -102,6 +106,7 @@ struct LaunchFailure {
   std::vector<std::string> made;     // calls that are still made, in this order
   std::vector<std::string> notMade;  // members that are not called
   Outcome outcome;
+  std::int32_t failure = code::kFail;
 };
 
 void PrintTo(const LaunchFailure& f, std::ostream* os) { *os << f.member << " #" << f.occurrence; }
@@ -111,7 +116,7 @@ class LaunchFailureTest : public ::testing::TestWithParam<LaunchFailure> {};
 TEST_P(LaunchFailureTest, GoesOnAsTheFailureRulesSay) {
   const LaunchFailure& f = GetParam();
   Launch run(f.present);
-  run.recorder.FailOn(f.member, f.occurrence);
+  run.recorder.FailOn(f.member, f.occurrence, f.failure);
   run.form.Load();
   const std::vector<std::string> calls = run.LaunchCalls();
   auto at = calls.begin();
@@ -198,8 +203,33 @@ INSTANTIATE_TEST_SUITE_P(
                       1,
                       true,
                       {"Release ActiveWorkbook", "UnloadWindow"},
+                      {"MessageBox"},
+                      Outcome::kHandedOver},
+        // The application runs no macro of the workbook, by its
+        // administrator's will: the workbook stays open, and the user is told.
+        LaunchFailure{"ActiveWorkbook.RunAutoMacros",
+                      1,
+                      true,
+                      {"Release ActiveWorkbook", kMacrosDisabledMessage, "UnloadWindow"},
                       {},
-                      Outcome::kHandedOver}),
+                      Outcome::kMacrosDisabled,
+                      code::kMacrosDisabled},
+        // The application stays busy (a macro that never ends, a share that
+        // never answers): the workbook is left to it, and the user is told.
+        LaunchFailure{"ActiveWorkbook.RunAutoMacros",
+                      1,
+                      true,
+                      {"Release ActiveWorkbook", kBusyMessage, "UnloadWindow"},
+                      {},
+                      Outcome::kSpreadsheetBusy,
+                      code::kBusy},
+        LaunchFailure{"Workbooks.Open",
+                      1,
+                      true,
+                      {"Release Workbooks", kBusyMessage, "UnloadWindow"},
+                      {"Global.ActiveWorkbook", "ActiveWorkbook.RunAutoMacros"},
+                      Outcome::kSpreadsheetBusy,
+                      code::kBusy}),
     [](const ::testing::TestParamInfo<LaunchFailure>& info) {
       return RowName(info.index, std::string(info.param.member) + " " + std::to_string(info.param.occurrence));
     });

@@ -58,15 +58,17 @@ std::string Name(ControlId id, Dimension d) {
 
 }  // namespace
 
-void Recorder::FailOn(const std::string& member, int occurrence) { failures_[member].push_back(occurrence); }
+void Recorder::FailOn(const std::string& member, int occurrence, std::int32_t failure) {
+  failures_[member].emplace_back(occurrence, failure);
+}
 
 Status Recorder::Enter(const std::string& member, const std::string& arguments) {
   log.push_back(arguments.empty() ? member : member + " " + arguments);
   const int n = ++counts_[member];
   const auto it = failures_.find(member);
   if (it != failures_.end()) {
-    for (int occurrence : it->second) {
-      if (occurrence == 0 || occurrence == n) return Status(code::kFail);
+    for (const auto& [occurrence, failure] : it->second) {
+      if (occurrence == 0 || occurrence == n) return Status(failure);
     }
   }
   return kOk;

@@ -32,9 +32,9 @@ std::string RowName(std::size_t index, const std::string& text);
 
 class Recorder {
  public:
-  // Makes a member fail: its `occurrence`-th call (counting from 1), or every
-  // call when occurrence is 0.
-  void FailOn(const std::string& member, int occurrence = 0);
+  // Makes a member fail with `failure`: its `occurrence`-th call (counting
+  // from 1), or every call when occurrence is 0.
+  void FailOn(const std::string& member, int occurrence = 0, std::int32_t failure = code::kFail);
 
   // Records the call and answers the status scripted for it.
   Status Enter(const std::string& member, const std::string& arguments = "");
@@ -45,7 +45,7 @@ class Recorder {
   std::vector<std::string> log;  // "member arguments", in call order
 
  private:
-  std::map<std::string, std::vector<int>> failures_;
+  std::map<std::string, std::vector<std::pair<int, std::int32_t>>> failures_;
   std::map<std::string, int> counts_;
 };
 

@@ -24,7 +24,10 @@
 #  5. the office started while the dialog is up stops answering (SIGSTOP)
 #     once the launcher has reached it: SIGTERM to the launcher, waiting in
 #     the hand-over, ends it within seconds with 128 + 15, and the stuck
-#     office is ended with its sockets.
+#     office, which shows no window, is ended with its sockets.
+#  6. the same, once the user has opened a document of theirs in that office
+#     while the dialog was up: the office, which cannot say what it holds
+#     but shows the document, is left with it.
 #
 # Every office started here is ended by pid (found by its HOME) on exit, and
 # the pipe sockets it bound are removed.
@@ -88,6 +91,18 @@ while_dialog_up() {
       # second once its socket is there): then stopped.
       wait_for 600 office_running
       wait_for 600 office_listening
+      sleep 2
+      kill -STOP $(pids_with_home "$home" | grep -vx "$launcher_pid") ;;
+    mine)
+      # Up and reached, as above; the user opens a document of theirs in it
+      # (from a file manager, say: a soffice that hands it over), then the
+      # office stops.
+      wait_for 600 office_running
+      wait_for 600 office_listening
+      # A table without macros, read without the import dialog.
+      soffice --norestore '--infilter=Text - txt - csv (StarCalc):44,34,76,1' "$work/books/mine.csv" \
+        >/dev/null 2>&1 &
+      wait_for 600 visible '^mine\.csv (-|—) LibreOffice Calc$' || fail "the user's document did not show"
       sleep 2
       kill -STOP $(pids_with_home "$home" | grep -vx "$launcher_pid") ;;
     none)
@@ -254,9 +269,33 @@ if launch "$work/books/protected.xls"; then
   sleep 3
   check "stopped office: the launcher waits" "running" "$(launcher_ended && echo ended || echo running)"
   kill -TERM "$launcher_pid"
-  wait_exit 100
+  # The office is given a few seconds to say what it holds before it is
+  # ended.
+  wait_exit 200
   check "stopped office: exit status on SIGTERM" "143" "$status"
   check_nothing_left "stopped office"
+fi
+during_dialog=
+end_offices
+
+# 6. The same, but the user has opened a document of theirs in the office
+# the launcher started while its dialog was up (its GTK plugin here). That
+# office, which cannot say what it holds but shows the user's document, is
+# left as it is, with the document.
+printf 'lot,mesure\n1,4.2\n' >"$work/books/mine.csv"
+during_dialog=mine
+if launch "$work/books/protected.xls" SAL_USE_VCLPLUGIN=gtk3; then
+  sleep 3
+  check "the user's document in the stopped office: the launcher waits" "running" \
+    "$(launcher_ended && echo ended || echo running)"
+  kill -TERM "$launcher_pid"
+  wait_exit 200
+  check "the user's document in the stopped office: exit status on SIGTERM" "143" "$status"
+  left=$(pids_with_home "$home")
+  check "the user's document in the stopped office: the office is left" "yes" "$([ -n "$left" ] && echo yes || echo no)"
+  kill -CONT $left 2>/dev/null
+  check "the user's document in the stopped office: the document is still open" "yes" \
+    "$(wait_for 100 visible '^mine\.csv (-|—) LibreOffice Calc$' && echo yes || echo no)"
 fi
 during_dialog=
 end_offices

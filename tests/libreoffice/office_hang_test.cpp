@@ -31,7 +31,8 @@ namespace {
 // The hand-over gives up when the office has shown no sign of life for the
 // call's bound, or at once when the launcher is asked to end; the user is
 // told that the workbook could not be opened, and the office, which holds
-// nothing of the user's yet, is ended with its pipe.
+// nothing of the user's yet and shows no window (it cannot say what it
+// holds), is ended with its pipe.
 TEST(OfficeHang, AnOfficeThatStopsAnsweringInTheHandOverIsGivenUp) {
   OwnDesktop desktop;
   ASSERT_TRUE(desktop.x.running()) << "Xvfb did not start";
@@ -74,6 +75,7 @@ TEST(OfficeHang, AnOfficeThatStopsAnsweringInTheHandOverIsGivenUp) {
     Options options;
     options.pipeName = "spc_test_hang_" + std::to_string(::getpid());
     options.callTimeout = c.callTimeout;
+    options.questions = std::make_shared<DesktopWithoutOfficeWindows>();
     options.end = posix::EndRequest(ends[0]);
     std::thread requester;
     {
@@ -167,6 +169,34 @@ TEST(OfficeHang, AnOfficeWaitingForItsUserInACallIsWaitedFor) {
   ::unsetenv("SAL_USE_VCLPLUGIN");
 }
 
+// A Workbook_Open that never ends keeps the office busy (its main loop
+// turning now and then) without progress: past the ceiling (short here) the
+// launcher leaves the workbook to the office as it is, tells the user and
+// ends; the office runs on with the workbook.
+TEST(OfficeHang, AMacroThatNeverEndsIsLeftToTheOfficePastTheCeiling) {
+  OwnDesktop desktop;
+  ASSERT_TRUE(desktop.x.running()) << "Xvfb did not start";
+  const OwnHome& own = desktop.own;
+  const fs::path book = own.dir.path() / "endless.xls";
+  fs::copy_file(Fixture("endless.xls"), book);
+  Options options;
+  options.pipeName = "spc_test_endless_" + std::to_string(::getpid());
+  options.busyCeiling = 8s;
+  Clock::time_point start;
+  {
+    const std::unique_ptr<SpreadsheetAutomation> automation = MakeAutomation(options);
+    LauncherRun run(book, *automation);
+    start = Clock::now();
+    EXPECT_EQ(run.Run(), Outcome::kSpreadsheetBusy);
+    EXPECT_TRUE(run.Shown(kBusyMessage));
+  }
+  const auto took = Clock::now() - start;
+  EXPECT_GE(took, options.busyCeiling);
+  EXPECT_LT(took, options.busyCeiling + 90s);
+  EXPECT_EQ(ReadLines(desktop.log), std::vector<std::string>{"Workbook_Open"});
+  EXPECT_FALSE(ProcessesWithHome(own.home).empty()) << "the office holding the workbook was ended";
+}
+
 // A folder seen through FUSE as a network share whose server is waking up:
 // the first read of `file` there by a process named `reader` (the office's
 // soffice.bin by default) is answered only after `stall`
@@ -251,28 +281,50 @@ std::vector<pid_t> OfficesBeside(const fs::path& home, const StallingShare& shar
 // the calls' bound, as a share does while its server wakes or its link
 // reconnects. The office loads it hidden, so its main loop gives no sign of
 // life meanwhile; it waits on the share, which is one: the launcher waits
-// for it, and the workbook opens.
-TEST(OfficeHang, AnOfficeReadingAWorkbookFromAStalledShareIsWaitedFor) {
+// for it, and the workbook opens. A share that never answers keeps the
+// office busy without progress: past the ceiling (short here) the launcher
+// leaves the workbook to the office as it is, tells the user and ends, the
+// office left running.
+TEST(OfficeHang, AnOfficeReadingAWorkbookFromAStalledShareIsWaitedForUpToTheCeiling) {
   if (!fs::exists("/dev/fuse")) GTEST_SKIP() << "no /dev/fuse: a share cannot be made";
-  OwnDesktop desktop;
-  ASSERT_TRUE(desktop.x.running()) << "Xvfb did not start";
-  const OwnHome& own = desktop.own;
-  Options options;
-  options.pipeName = "spc_test_share_" + std::to_string(::getpid());
-  options.callTimeout = 5s;
-  constexpr auto kStall = 15s;
-  const fs::path server = ShareServer(own);
-  const StallingShare share(server, own.dir.path() / "share", "carte.xls", kStall);
-  ASSERT_TRUE(share.ready()) << "the share was not mounted";
-  const auto start = Clock::now();
-  {
-    const std::unique_ptr<SpreadsheetAutomation> automation = MakeAutomation(options);
-    LauncherRun run(own.dir.path() / "share" / "carte.xls", *automation);
-    EXPECT_EQ(run.Run(), Outcome::kHandedOver);
+  struct Case {
+    const char* what;
+    std::chrono::seconds stall;
+    std::chrono::seconds ceiling;
+    Outcome outcome;
+    std::vector<std::string> macros;
+  };
+  const std::vector<Case> cases = {
+      {"a share that answers late", 15s, 300s, Outcome::kHandedOver, {"Workbook_Open", "Auto_Open"}},
+      {"a share that never answers", 600s, 8s, Outcome::kSpreadsheetBusy, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    OwnDesktop desktop;
+    ASSERT_TRUE(desktop.x.running()) << "Xvfb did not start";
+    const OwnHome& own = desktop.own;
+    Options options;
+    options.pipeName = "spc_test_share_" + std::to_string(::getpid());
+    options.callTimeout = 5s;
+    options.busyCeiling = c.ceiling;
+    const fs::path server = ShareServer(own);
+    const StallingShare share(server, own.dir.path() / "share", "carte.xls", c.stall);
+    ASSERT_TRUE(share.ready()) << "the share was not mounted";
+    const auto start = Clock::now();
+    {
+      const std::unique_ptr<SpreadsheetAutomation> automation = MakeAutomation(options);
+      LauncherRun run(own.dir.path() / "share" / "carte.xls", *automation);
+      EXPECT_EQ(run.Run(), c.outcome);
+      if (c.outcome == Outcome::kSpreadsheetBusy) {
+        EXPECT_TRUE(run.Shown(kBusyMessage));
+      }
+    }
+    const auto took = Clock::now() - start;
+    EXPECT_GE(took, std::min<Clock::duration>(c.stall, c.ceiling)) << "the office's read did not wait on the share";
+    EXPECT_LT(took, std::min<Clock::duration>(c.stall, c.ceiling) + 60s);
+    EXPECT_EQ(ReadLines(desktop.log), c.macros);
+    EXPECT_FALSE(OfficesBeside(own.home, share).empty()) << "the office holding the workbook was ended";
   }
-  EXPECT_GE(Clock::now() - start, kStall) << "the office's read did not wait on the share";
-  EXPECT_EQ(ReadLines(desktop.log), (std::vector<std::string>{"Workbook_Open", "Auto_Open"}));
-  EXPECT_FALSE(ProcessesWithHome(own.home).empty()) << "the office holding the workbook was ended";
 }
 
 // The launcher's own read of the workbook's start (its encryption) on a share

@@ -19,6 +19,7 @@
 #include "launcher/form3.h"
 #include "platform/libreoffice/libreoffice_automation.h"
 #include "platform/libreoffice/office_session.h"
+#include "platform/office_questions.h"
 #include "temp_folder.h"
 
 namespace spc::libreoffice::testing {
@@ -138,6 +139,8 @@ class OfficeProbe {
 // The messages the launcher shows, as the recording toolkit records them.
 inline constexpr char kNotOpenedMessage[] = "MessageBox Désolé , le classeur n'a pas pu être ouvert . | 0 | telvo";
 inline constexpr char kNotStartedMessage[] = "MessageBox Désolé , le tableur n'a pas pu être démarré . | 0 | telvo";
+inline constexpr char kBusyMessage[] =
+    "MessageBox Désolé , le tableur est resté occupé : le classeur lui est laissé en l'état . | 0 | telvo";
 // How long a probe asks again for a connection to an office that should be
 // there: on a busy machine an office may not answer a new one at once.
 inline constexpr std::chrono::seconds kProbePatience{30};
@@ -155,6 +158,13 @@ struct LauncherRun : spc::testing::RecordingPlatform {
 };
 
 void SetEnv(const char* name, const std::string& value);
+
+// The desktop of a test's own X server, where an office that loads nothing
+// for its user (started with --nodefault) asks nothing and shows no window.
+struct DesktopWithoutOfficeWindows final : OfficeQuestions {
+  bool Asking(pid_t) override { return false; }
+  bool ShowsWindow(pid_t) override { return false; }
+};
 
 // A folder for a test of its own, whose offices (found by their HOME) are
 // ended and whose folder is removed however the test ends, with HOME

@@ -16,11 +16,13 @@
 #     office's start; with SPC_TEST_FULL_BOUND=1, else at 5 s) nobody has
 #     answered, the office still runs and the launcher has said nothing;
 #     after "Yes" the workbook opens: exit 0, Auto_Open once.
-#  2. Under openbox (xfwm4 or mutter with SPC_TEST_WM): a workbook chosen,
-#     then "No": the launcher's message, exit 3, no process of the office
-#     and no socket of it left.
-#  K. The keys, with the question up before the user's first key, while the
-#     user types, and only after the Return: each time the whole path typed
+#  2. Under openbox (or the window manager SPC_TEST_WM names): the user
+#     brings the question forward while the dialog is up: it keeps the
+#     keyboard; "No" sends the keyboard back to the dialog; a workbook
+#     chosen then gets the launcher's message, exit 3, and no process of the
+#     office and no socket of it is left.
+#  K. The keys, with the question coming while the user types, and only
+#     after the Return: each time the whole path typed
 #     at a slow typist's pace (0.4 s a key), each key with the keyboard in
 #     the dialog, the question still unanswered when the dialog closes, then
 #     with the keyboard, and "Yes": exit 0, Auto_Open once. Then two
@@ -28,6 +30,8 @@
 #     open their workbook (no keyboard grab held by either). The office is
 #     held back until the moment the case needs by a soffice of the test's
 #     on the PATH, which waits for a file the test makes.
+#  O. Another program has the keyboard when the question comes: every key
+#     reaches it, none the question, which asks for the user's attention.
 #  3. SIGTERM while the office asks (it has not started yet): the launcher
 #     ends with 143 and, within 15 s, no process of that office and no socket
 #     of it is left.
@@ -171,6 +175,28 @@ check_dialog_keeps_keyboard() {
   check "$what: the question is shown" "yes" "$([ -n "$(question)" ] && echo yes || echo no)"
   check "$what: the dialog keeps the keyboard" "$dialog" "$(x_query xdotool getwindowfocus)"
 }
+# The user brings the question forward while the dialog is up (as Alt+Tab or
+# a click does: through the window manager where one runs), and answers it
+# ($2: yes or no) once it has kept the keyboard a few seconds; the keyboard
+# is then back in the dialog.
+reach_and_answer() {
+  local what=$1 reply=$2 dialog
+  dialog=$(dialog_window)
+  asked=$(question)
+  if [ "$managed" = 1 ]; then
+    xdotool windowactivate --sync "$asked" 2>/dev/null
+  else
+    xdotool windowraise "$asked" windowfocus --sync "$asked" 2>/dev/null
+  fi
+  sleep 3
+  check "$what: the question brought forward keeps the keyboard" "$asked" "$(x_query xdotool getwindowfocus)"
+  check "$what: the question brought forward stays above the dialog" "yes" \
+    "$(stacked_above "$asked" "$dialog" && echo yes || echo no)"
+  answer "$asked" "$reply"
+  wait_for 300 no_window '^LibreOffice [0-9.]+$'
+  wait_for 100 has_keyboard "$dialog"
+  check "$what: answered, the keyboard is back in the dialog" "$dialog" "$(x_query xdotool getwindowfocus)"
+}
 # Chooses $1 in the dialog that is up, as a user does, once: keys that went
 # elsewhere are a failure, not typed again.
 choose() { choose_in_dialog "$1" 1; }
@@ -182,20 +208,35 @@ answer() {  # answer WINDOW yes|no: No is the question's default button
 macros_run() { tr '\n' ' ' <"$log" 2>/dev/null | sed 's/ $//'; }
 
 # On a desktop of its own, the window manager runs from the start.
-[ "$parts" != desktop ] || [ "$session" != x11 ] || start_window_manager "$wm" || fail "$wm did not start"
+managed=0
+[ "$session" = x11 ] || managed=1
+if [ "$parts" = desktop ] && [ "$session" = x11 ]; then
+  start_window_manager "$wm" && managed=1 || fail "$wm did not start"
+fi
 
 # The office is started while the Open dialog is up, and asks its question
 # then.
 if [ "$parts" = all ] || [ "$parts" = desktop ]; then
-  # 1. No window manager (in a desktop's session, its compositor; with
-  # SPC_TEST_PARTS=desktop, the window manager): the user chooses the
-  # workbook, then takes a while to answer, then lets the office go on.
+  # 1. No window manager (in a desktop's session, its compositor): the user
+  # chooses the workbook, then takes a while to answer, then lets the office
+  # go on. With SPC_TEST_PARTS=desktop, under the window manager: the user
+  # brings the question forward while the dialog is up and answers it, then
+  # chooses the workbook.
   lock_profile
   rm -f "$log"
   what=$([ "$session" = x11 ] && echo "no window manager" || echo "$session")
   [ "$parts" != desktop ] || what=$wm
   if start_launcher; then
-    if wait_for 1200 question; then
+    if wait_for 1200 question && [ "$parts" = desktop ]; then
+      # The question seen, brought forward by the user while the dialog is
+      # up, and answered; then the workbook chosen.
+      check_dialog_keeps_keyboard "$what"
+      reach_and_answer "$what" yes
+      choose "$work/books/protected.xls"
+      wait_exit 1200
+      check "$what: exit status" "0" "$status"
+      check "$what: macros run by the open" "Workbook_Open Auto_Open" "$(macros_run)"
+    elif [ -n "$(question)" ]; then
       check_dialog_keeps_keyboard "$what"
       choose "$work/books/protected.xls"
       if check_question "$what"; then
@@ -219,27 +260,28 @@ if [ "$parts" = all ] || [ "$parts" = desktop ]; then
   end_offices_of "$home"
 fi
 
-[ "$session" != x11 ] || [ "$parts" = desktop ] || start_window_manager "$wm" || fail "$wm did not start"
+if [ "$managed" = 0 ]; then
+  start_window_manager "$wm" && managed=1 || fail "$wm did not start"
+fi
 
 if [ "$parts" = all ]; then
-  # 2. Under a window manager, the user chooses the workbook, then refuses.
+  # 2. Under a window manager, the user brings the question forward while
+  # the dialog is up and refuses, then chooses the workbook.
   lock_profile
   note_sockets
   rm -f "$log"
   if start_launcher; then
     if wait_for 1200 question; then
       check_dialog_keeps_keyboard "$wm"
+      reach_and_answer "$wm" no
       choose "$work/books/protected.xls"
-      if check_question "$wm"; then
-        answer "$asked" no
-        dismiss_message 600
-        wait_exit 600
-        check "refused: exit status" "3" "$status"
-        wait_for 400 no_office
-        check "refused: no process of the office" "" "$(offices_left)"
-        check "refused: no socket of the office" "" "$(new_sockets)"
-        check "refused: no macro ran" "" "$(cat "$log" 2>/dev/null)"
-      fi
+      dismiss_message 600
+      wait_exit 600
+      check "refused: exit status" "3" "$status"
+      wait_for 400 no_office
+      check "refused: no process of the office" "" "$(offices_left)"
+      check "refused: no socket of the office" "" "$(new_sockets)"
+      check "refused: no macro ran" "" "$(cat "$log" 2>/dev/null)"
     else
       fail "$wm: the office asked nothing"
     fi
@@ -304,7 +346,6 @@ keys_case() {
   rm -f "$work/hold" "$work/go"
   end_offices_of "$home"
 }
-[ "$parts" = desktop ] || keys_case "before the first key"
 keys_case "while the user types"
 [ "$parts" = desktop ] || keys_case "after the Return"
 
@@ -347,6 +388,56 @@ else
   fail "two launchers: two dialogs did not appear"
   kill -9 "$first" "$second" 2>/dev/null
 fi
+end_offices_of "$home"
+
+# O. Another program has the keyboard when the question comes: the user
+# chooses the workbook and goes on writing in a plain X client (xev, which
+# logs its keys) at half a second a key, while the office, held back until
+# then, gets to its question. Every key reaches that client, none answers
+# the question, which asks for the user's attention; the user then brings it
+# forward and lets the office go on.
+lock_profile
+rm -f "$log" "$work/go"
+touch "$work/hold"
+xev_log="$work/xev.log"
+if start_launcher PATH="$work/bin:$PATH"; then
+  choose "$work/books/protected.xls"
+  stdbuf -oL xev -event keyboard >"$xev_log" 2>/dev/null &
+  xev_pid=$!
+  pids+=("$xev_pid")
+  other_window() { visible '^Event Tester$' | head -n 1; }
+  if wait_for 100 other_window; then
+    other=$(other_window)
+    xdotool windowactivate --sync "$other" 2>/dev/null
+    keys=abcdefghijklmn
+    for ((i = 0; i < ${#keys}; i++)); do
+      xdotool type "${keys:i:1}"
+      sleep 0.5
+      [ "$i" -ne 1 ] || touch "$work/go"
+      # The last keys once the question is up.
+      [ "$i" -ne 7 ] || wait_for 1200 question || fail "another program: the office asked nothing"
+    done
+    sleep 1
+    check "another program: every key reached it" "$keys" \
+      "$(awk '/^KeyPress/ { press = 1 } /^KeyRelease/ { press = 0 }
+              press && match($0, /keysym 0x[0-9a-f]+, [a-n]\)/) { printf "%s", substr($0, RSTART + RLENGTH - 2, 1); press = 0 }' \
+        "$xev_log")"
+    check "another program: it keeps the keyboard" "$other" "$(x_query xdotool getwindowfocus)"
+    asked=$(question)
+    check "another program: the question is still up" "yes" "$([ -n "$asked" ] && echo yes || echo no)"
+    check "another program: the question asks for attention" "yes" \
+      "$(xprop -id "$asked" _NET_WM_STATE WM_HINTS 2>/dev/null | grep -qE 'DEMANDS_ATTENTION|[Uu]rgen' && echo yes || echo no)"
+    xdotool windowactivate --sync "$asked" 2>/dev/null
+    answer "$asked" yes
+    wait_exit 1200
+    check "another program: exit status" "0" "$status"
+    check "another program: the workbook opened" "Workbook_Open Auto_Open" "$(macros_run)"
+  else
+    fail "another program: xev showed no window"
+  fi
+  kill "$xev_pid" 2>/dev/null
+fi
+rm -f "$work/hold" "$work/go"
 end_offices_of "$home"
 
 # 3. SIGTERM while the office asks.

@@ -6,19 +6,26 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "launcher/form3.h"
 #include "office_harness.h"
 #include "platform/libreoffice/libreoffice_automation.h"
+#include "platform/libreoffice/office_activity.h"
 #include "platform/libreoffice/office_pipe.h"
+#include "platform/libreoffice/office_process.h"
 #include "platform/office_questions.h"
+#include "platform/posix/linux_proc.h"
 
 namespace spc::libreoffice::testing {
 namespace {
@@ -83,6 +90,7 @@ class ScriptedQuestions final : public OfficeQuestions {
     if (onLook_) onLook_(looks);
     return looks <= askingLooks_;
   }
+  bool ShowsWindow(pid_t) override { return false; }
   int looks = 0;
 
  private:
@@ -206,6 +214,62 @@ TEST(OfficeStart, TheOfficeStartsUnderAUmaskThatKeepsItsPipeToTheUser) {
   EXPECT_NE(office & S_IWOTH, 0u) << text << ": others could write to the pipe";
   // Group write is taken away unless the group is the user's private one.
   EXPECT_EQ(office, PipeUmask(0002)) << text;
+}
+
+// The user's own office already runs under a umask that lets a group with
+// other members write to the sockets it binds (002, and a group shared with
+// others): the launcher never hands it a pipe, which it would bind open to
+// that group; and a pipe such an office took all the same (its profile named
+// from another home, where the launcher cannot tell that it runs) is
+// withdrawn at once. The launcher says the spreadsheet could not be started;
+// the user's office runs on.
+TEST(OfficeStart, TheUsersOfficeIsNeverLeftWithAPipeOthersCanUse) {
+  if (::geteuid() != 0) GTEST_SKIP() << "the user's office is started in a group shared with others: needs root";
+  OwnDesktop desktop;
+  ASSERT_TRUE(desktop.x.running()) << "Xvfb did not start";
+  const OwnHome& own = desktop.own;
+  const char* config = std::getenv("XDG_CONFIG_HOME");
+  const fs::path profile =
+      fs::path(config != nullptr && *config != '\0' ? config : (own.home / ".config").string()) / "libreoffice" / "4";
+  struct Case {
+    const char* what;
+    bool sameHome;
+  };
+  for (const Case& c :
+       {Case{"its profile found by its home", true}, Case{"its profile named from another home", false}}) {
+    SCOPED_TRACE(c.what);
+    const fs::path userHome = c.sameHome ? own.home : own.dir.path() / "elsewhere";
+    fs::create_directories(userHome);
+    std::string command = "umask 002; exec setpriv --regid=100 --clear-groups soffice --norestore --nologo --nodefault";
+    if (!c.sameHome) command += " -env:UserInstallation=file://" + profile.string();
+    const Expected<pid_t> users = StartDetached("/bin/sh", {"-c", command}, {"HOME=" + userHome.string()});
+    ASSERT_TRUE(users.ok());
+    // Up once it listens for its later starts.
+    const auto listening = [&] {
+      for (const posix::BoundSocket& socket : posix::BoundUnixSockets()) {
+        if (!socket.listening || socket.path.find("SingleOfficeIPC") == std::string::npos) continue;
+        const std::vector<pid_t> offices = ProcessesWithHome(userHome);
+        const std::optional<pid_t> listener = ListenerOf(socket.path);
+        if (listener && std::find(offices.begin(), offices.end(), *listener) != offices.end()) return true;
+      }
+      return false;
+    };
+    for (const auto until = Clock::now() + 60s; !listening() && Clock::now() < until;)
+      std::this_thread::sleep_for(200ms);
+    ASSERT_TRUE(listening()) << "the user's office did not come up";
+
+    Options options;
+    options.pipeName = "spc_test_shared_" + std::to_string(::getpid());
+    options.startTimeout = 30s;
+    {
+      const std::unique_ptr<SpreadsheetAutomation> automation = MakeAutomation(options);
+      EXPECT_EQ(automation->CreateApplication().status().code(), code::kClassNotRegistered);
+    }
+    EXPECT_EQ(CheckPipe(options.pipeName), PipeState::kAbsent) << "the user's office holds a pipe open to its group";
+    EXPECT_FALSE(ProcessesWithHome(userHome).empty()) << "the user's office was ended";
+    KillProcessesWithHome(userHome);
+    (void)PollChild(*users);
+  }
 }
 
 }  // namespace

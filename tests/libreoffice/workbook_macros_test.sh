@@ -16,6 +16,14 @@
 #     events.xls in it; typing and the shape run the workbook's macros as in
 #     1; the user's document still has its macros off, and the office still
 #     runs after the launcher exits.
+#  3. Two launchers on one workbook in that office, the second Return 0,
+#     0.2, 0.5 or 1 s after the first: both exit 0, the workbook is loaded
+#     once (one window), its Workbook_Open runs once and each launcher's
+#     Auto_Open runs.
+#  4. A profile whose administrator turned macros off (DisableMacrosExecution,
+#     the security level at its highest): the workbook opens, the launcher
+#     tells the user and exits 5, and no macro of the workbook runs, neither
+#     at the open nor when the user types.
 #
 # Every office started here is ended by pid (found by its HOME) on exit, and
 # the pipe sockets it bound are removed.
@@ -33,7 +41,7 @@ source "$here/../lib/window_manager.sh"
 source "$here/../lib/screen.sh"
 require_tools Xvfb xdotool xprop xwininfo import soffice openbox
 require_office_gtk_plugin
-require_fixtures "$fixtures" events unprotected
+require_fixtures "$fixtures" events unprotected protected
 
 use_work_folder
 home="$work/home"
@@ -149,6 +157,78 @@ if [ $ran -eq 0 ]; then
   check "user's office: macro modes after the hand-over" "events.xls=on mine.xls=off" "$(macro_modes)"
   check "user's office: still running" "$user_offices" "$(office_list)"
   use_workbook '^events\.xls (-|—) LibreOffice Calc$' "user's office"
+fi
+
+# 3. Two launchers on one workbook (a double double-click), in the user's
+# office: both paths typed, the second Return 0, 0.2, 0.5 or 1 s after the
+# first. The workbook is loaded once and its Workbook_Open runs once; each
+# launcher runs its Auto_Open.
+two_dialogs() { [ "$(visible "^$title\$" | wc -l)" -ge 2 ]; }
+dialog_of() { x_query xdotool search --all --onlyvisible --pid "$1" --name "^$title\$" | head -n 1; }
+count_of() { grep -cxF -- "$1" "$log" 2>/dev/null; }
+for offset in 0 0.2 0.5 1; do
+  book="$work/books/race-$offset.xls"
+  cp "$fixtures/protected.xls" "$book"
+  rm -f "$log"
+  "$launcher" 2>/dev/null &
+  first=$!
+  "$launcher" 2>/dev/null &
+  second=$!
+  pids+=("$first" "$second")
+  if wait_for 600 two_dialogs; then
+    for launcher_pid in "$first" "$second"; do
+      xdotool windowactivate --sync "$(dialog_of "$launcher_pid")" 2>/dev/null
+      xdotool type --delay 30 "$book"
+    done
+    xdotool windowactivate --sync "$(dialog_of "$first")" 2>/dev/null
+    xdotool key Return
+    sleep "$offset"
+    xdotool windowactivate --sync "$(dialog_of "$second")" 2>/dev/null
+    xdotool key Return
+    for launcher_pid in "$first" "$second"; do
+      wait_exit 1200
+      check "two launchers $offset s apart: exit status" "0" "$status"
+    done
+    check "two launchers $offset s apart: Workbook_Open once, Auto_Open twice" "1 2" \
+      "$(count_of Workbook_Open) $(count_of Auto_Open)"
+    check "two launchers $offset s apart: one window of the workbook" "1" \
+      "$(visible "^race-$offset\\.xls (-|—) LibreOffice Calc\$" | wc -l)"
+  else
+    fail "two launchers $offset s apart: two dialogs did not appear"
+    kill -9 "$first" "$second" 2>/dev/null
+  fi
+done
+end_offices_of "$home"
+
+# 4. An administrator's lockdown: a profile whose macros the office must not
+# run at all (DisableMacrosExecution, and the security level at its
+# highest). The workbook opens, none of its macros runs, neither the open
+# macros nor its handlers afterwards, and the user is told why: exit 5.
+rm -rf "$home" "$log"
+mkdir -p "$home/.config/libreoffice/4/user"
+cat >"$home/.config/libreoffice/4/user/registrymodifications.xcu" <<'EOF'
+<?xml version="1.0" encoding="UTF-8"?>
+<oor:items xmlns:oor="http://openoffice.org/2001/registry" xmlns:xs="http://www.w3.org/2001/XMLSchema" xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance">
+<item oor:path="/org.openoffice.Office.Common/Misc"><prop oor:name="ShowTipOfTheDay" oor:op="fuse"><value>false</value></prop></item>
+<item oor:path="/org.openoffice.Office.Common/Security/Scripting"><prop oor:name="DisableMacrosExecution" oor:op="fuse"><value>true</value></prop></item>
+<item oor:path="/org.openoffice.Office.Common/Security/Scripting"><prop oor:name="MacroSecurityLevel" oor:op="fuse"><value>3</value></prop></item>
+</oor:items>
+EOF
+cp "$fixtures/events.xls" "$work/books/locked.xls"
+launch "$work/books/locked.xls"
+ran=$?
+pids+=("$launcher_pid")
+if [ $ran -eq 0 ]; then
+  dismiss_message 1200
+  wait_exit 600
+  check "macros locked down: exit status" "5" "$status"
+  check "macros locked down: the workbook is open" "yes" \
+    "$(wait_for 100 visible '^locked\.xls (-|—) LibreOffice Calc$' && echo yes || echo no)"
+  window=$(visible '^locked\.xls (-|—) LibreOffice Calc$' | head -n 1)
+  xdotool windowactivate --sync "$window" 2>/dev/null
+  xdotool key --delay 150 ctrl+Home Down Down Right Right 4 2 Return
+  sleep 2
+  check "macros locked down: no macro ran, nor the change handler" "" "$(logged)"
 fi
 end_offices_of "$home"
 

@@ -1,5 +1,6 @@
 // How long a call into the office is waited for, on a made-up clock: signs of
-// life from its main loop, work seen while it is busy, and silence.
+// life from its main loop, work seen while it is busy, silence, and an
+// office busy without progress.
 #include "platform/office_rules/call_watch.h"
 
 #include <gtest/gtest.h>
@@ -10,34 +11,93 @@ namespace spc::office {
 namespace {
 
 using namespace std::chrono_literals;
+using Verdict = CallWatch::Verdict;
+
+// Looks for work every second, each finding `work`, from `from` to `to`.
+struct Span {
+  Clock::duration from;
+  Clock::duration to;
+  Work work;
+};
+
+constexpr Work kIdle{};
+constexpr Work kWorking{.worked = true};
+constexpr Work kBusy{.worked = true, .busy = true};
+constexpr Work kBusyReading{.worked = true, .busy = true, .progressed = true};
+constexpr Work kWaitingOnAShare{.worked = true, .busy = true};
 
 struct Case {
   const char* what;
   bool busyIsAlive;
   std::vector<Clock::duration> signs;  // the main loop ran a probe
-  std::vector<Clock::duration> work;   // a look for work found some
+  std::vector<Span> looks;
   Clock::duration at;
+  Verdict verdict;
   Clock::duration left;
 };
 
-TEST(CallWatch, ACallIsGivenUpAfterTheSilenceBoundWithoutASignOfLife) {
+TEST(CallWatch, ACallIsGivenUpWhenTheOfficeIsSilentOrBusyWithoutProgress) {
   const std::vector<Case> cases = {
-      {"fresh", true, {}, {}, 0s, 60s},
-      {"silent from the start", true, {}, {}, 60s, 0s},
-      {"the main loop answered at 50 s", true, {50s}, {}, 100s, 10s},
-      {"signs out of order", true, {50s, 20s}, {}, 100s, 10s},
-      {"busy at 30 s and 80 s", true, {}, {30s, 80s}, 130s, 10s},
-      {"busy, where that is not alive", false, {}, {30s, 80s}, 60s, 0s},
-      {"busy, where that is not alive, the loop answering", false, {40s}, {80s}, 90s, 10s},
+      {"fresh", true, {}, {}, 0s, Verdict::kWait, 60s},
+      {"silent from the start", true, {}, {}, 60s, Verdict::kSilent, 0s},
+      {"the main loop answered at 50 s", true, {50s}, {}, 100s, Verdict::kWait, 10s},
+      {"signs out of order", true, {50s, 20s}, {}, 100s, Verdict::kWait, 10s},
+      {"idle looks are no sign of life", true, {}, {{1s, 59s, kIdle}}, 60s, Verdict::kSilent, 0s},
+      {"working a little keeps it alive", true, {}, {{1s, 100s, kWorking}}, 100s, Verdict::kWait, 60s},
+      {"working, where that is not alive", false, {}, {{1s, 100s, kWorking}}, 60s, Verdict::kSilent, 0s},
+      // A macro that loops for ever and turns the main loop now and then.
+      {"busy for 4 min 59 s", true, {}, {{1s, 299s, kBusy}}, 299s, Verdict::kWait, 1s},
+      {"busy for 5 min", true, {}, {{1s, 300s, kBusy}}, 300s, Verdict::kBusy, 0s},
+      {"busy for 5 min, the main loop turning",
+       true,
+       {100s, 200s, 299s},
+       {{1s, 300s, kBusy}},
+       300s,
+       Verdict::kBusy,
+       0s},
+      {"a share that never answers, for 5 min", true, {}, {{1s, 300s, kWaitingOnAShare}}, 300s, Verdict::kBusy, 0s},
+      {"busy, reading all along", true, {}, {{1s, 600s, kBusyReading}}, 600s, Verdict::kWait, 60s},
+      {"busy, a read at 200 s",
+       true,
+       {},
+       {{1s, 199s, kBusy}, {200s, 200s, kBusyReading}, {201s, 499s, kBusy}},
+       499s,
+       Verdict::kWait,
+       1s},
+      {"busy, a read at 200 s, 5 min after it",
+       true,
+       {},
+       {{1s, 199s, kBusy}, {200s, 200s, kBusyReading}, {201s, 500s, kBusy}},
+       500s,
+       Verdict::kBusy,
+       0s},
+      // An office that waits for its user: idle, its loop turning.
+      {"busy, then a dialog up for an hour",
+       true,
+       {3599s},
+       {{1s, 200s, kBusy}, {201s, 3600s, kIdle}},
+       3600s,
+       Verdict::kWait,
+       59s},
   };
   const Clock::time_point t0{};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    CallWatch watch({.silence = 60s, .busyIsAlive = c.busyIsAlive}, t0);
-    for (const Clock::duration at : c.signs) watch.SignOfLife(t0 + at);
-    for (const Clock::duration at : c.work) watch.Worked(true, t0 + at);
+    CallWatch watch({.silence = 60s, .busyIsAlive = c.busyIsAlive, .ceiling = 5min}, t0);
+    for (const Span& span : c.looks) {
+      for (Clock::duration at = span.from; at <= span.to; at += 1s) {
+        // The main loop's signs come between the looks.
+        for (const Clock::duration sign : c.signs) {
+          if (sign > at - 1s && sign <= at) watch.SignOfLife(t0 + sign);
+        }
+        watch.Worked(span.work, t0 + at);
+      }
+    }
+    if (c.looks.empty()) {
+      for (const Clock::duration at : c.signs) watch.SignOfLife(t0 + at);
+    }
+    EXPECT_EQ(watch.Judge(t0 + c.at), c.verdict);
     EXPECT_EQ(watch.Left(t0 + c.at), c.left);
-    EXPECT_EQ(watch.Silent(t0 + c.at), c.left == 0s);
   }
 }
 
@@ -46,9 +106,8 @@ TEST(CallWatch, TheOfficeIsLookedAtForWorkOnceASecondWhereBusyCountsAsAlive) {
   CallWatch watch({}, t0);
   EXPECT_FALSE(watch.WorkLookDue(t0 + 999ms));
   EXPECT_TRUE(watch.WorkLookDue(t0 + 1s));
-  watch.Worked(false, t0 + 1s);
+  watch.Worked(kIdle, t0 + 1s);
   EXPECT_FALSE(watch.WorkLookDue(t0 + 1500ms));
-  EXPECT_EQ(watch.Left(t0 + 1500ms), 58500ms) << "a look that found no work is no sign of life";
   EXPECT_FALSE(CallWatch({.busyIsAlive = false}, t0).WorkLookDue(t0 + 10s));
 }
 

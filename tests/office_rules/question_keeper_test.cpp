@@ -43,48 +43,91 @@ QuestionScene Scene(WindowId question, bool choosing, Keyboard keyboard, Clock::
   return {question, choosing, keyboard, Clock::time_point{} + lastKey};
 }
 
-TEST(QuestionKeeper, WhileTheUserChoosesTheDialogKeepsTheKeyboard) {
-  Play("the question shows under the dialog",
-       {{0ms, Scene(0, true, Keyboard::kLauncher), false, Move::kStay},
-        {100ms, Scene(kQuestion, true, Keyboard::kLauncher), true, Move::kStay},
-        {200ms, Scene(kQuestion, true, Keyboard::kLauncher), true, Move::kStay}});
-  Play("the window manager gives the new question the keyboard",
-       {{0ms, Scene(kQuestion, true, Keyboard::kQuestion), true, Move::kToDialog},
-        {100ms, Scene(kQuestion, true, Keyboard::kLauncher), true, Move::kStay}});
-  Play("the question goes while the dialog is up",
-       {{0ms, Scene(kQuestion, true, Keyboard::kLauncher), true, Move::kStay},
-        {100ms, Scene(0, true, Keyboard::kLauncher), false, Move::kBack},
-        {200ms, Scene(0, true, Keyboard::kLauncher), false, Move::kStay}});
+constexpr Keyboard kLauncher = Keyboard::kLauncher;
+constexpr Keyboard kInQuestion = Keyboard::kQuestion;
+constexpr Keyboard kElsewhere = Keyboard::kElsewhere;
+constexpr Keyboard kNowhere = Keyboard::kNowhere;
+
+TEST(QuestionKeeper, WhileTheUserChoosesOnlyTheWindowManagersFocusOnTheQuestionIsUndone) {
+  Play("the question shows under the dialog", {{0ms, Scene(0, true, kLauncher), false, Move::kStay},
+                                               {100ms, Scene(kQuestion, true, kLauncher), true, Move::kStay},
+                                               {200ms, Scene(kQuestion, true, kLauncher), true, Move::kStay}});
+  Play("the window manager gives the new question the keyboard, again and again as it shows",
+       {{0ms, Scene(kQuestion, true, kInQuestion), true, Move::kToDialog},
+        {100ms, Scene(kQuestion, true, kLauncher), true, Move::kStay},
+        {600ms, Scene(kQuestion, true, kInQuestion), true, Move::kToDialog},
+        {700ms, Scene(kQuestion, true, kLauncher), true, Move::kStay}});
+  Play("the user brings the question forward, answers it, and is back in the dialog",
+       {{0ms, Scene(kQuestion, true, kLauncher), true, Move::kStay},
+        {5000ms, Scene(kQuestion, true, kInQuestion), true, Move::kStay},
+        {5100ms, Scene(kQuestion, true, kInQuestion), true, Move::kStay},
+        {9000ms, Scene(0, true, kNowhere), false, Move::kBack},
+        {9100ms, Scene(0, true, kLauncher), false, Move::kStay}});
+  Play("the user brings it forward, then clicks back into the dialog, then into it again",
+       {{0ms, Scene(kQuestion, true, kLauncher), true, Move::kStay},
+        {3000ms, Scene(kQuestion, true, kInQuestion), true, Move::kStay},
+        {4000ms, Scene(kQuestion, true, kLauncher), true, Move::kStay},
+        {5000ms, Scene(kQuestion, true, kInQuestion), true, Move::kStay}});
+  Play("answered with the mouse while the user writes in another program",
+       {{0ms, Scene(kQuestion, true, kElsewhere), true, Move::kStay},
+        {4000ms, Scene(0, true, kElsewhere), false, Move::kStay}});
+  Play("another window of the office's shows: a question of its own",
+       {{0ms, Scene(kQuestion, true, kLauncher), true, Move::kStay},
+        {5000ms, Scene(kOtherQuestion, true, kInQuestion), true, Move::kToDialog}});
 }
 
 TEST(QuestionKeeper, OnceChosenTheQuestionComesForwardWhenTheUserHasPausedASecond) {
-  Play("chosen while it was up, no key since",
-       {{0ms, Scene(kQuestion, true, Keyboard::kLauncher), true, Move::kStay},
-        {500ms, Scene(kQuestion, false, Keyboard::kLauncher), true, Move::kStay},
-        {1400ms, Scene(kQuestion, false, Keyboard::kLauncher), true, Move::kStay},
-        {1500ms, Scene(kQuestion, false, Keyboard::kLauncher), true, Move::kToQuestion},
-        {1600ms, Scene(kQuestion, false, Keyboard::kQuestion), true, Move::kStay}});
+  Play("chosen while it was up, no key since", {{0ms, Scene(kQuestion, true, kLauncher), true, Move::kStay},
+                                                {500ms, Scene(kQuestion, false, kLauncher), true, Move::kStay},
+                                                {1400ms, Scene(kQuestion, false, kLauncher), true, Move::kStay},
+                                                {1500ms, Scene(kQuestion, false, kLauncher), true, Move::kToQuestion},
+                                                {1600ms, Scene(kQuestion, false, kInQuestion), true, Move::kStay}});
+  Play("up long before the dialog closed: a second after the dialog",
+       {{0ms, Scene(kQuestion, true, kLauncher), true, Move::kStay},
+        {9000ms, Scene(kQuestion, true, kLauncher), true, Move::kStay},
+        {9100ms, Scene(kQuestion, false, kNowhere), true, Move::kStay},
+        {10000ms, Scene(kQuestion, false, kNowhere), true, Move::kStay},
+        {10100ms, Scene(kQuestion, false, kNowhere), true, Move::kToQuestion}});
   Play("the user types on after the choice",
-       {{0ms, Scene(kQuestion, false, Keyboard::kLauncher, 0ms), true, Move::kStay},
-        {1000ms, Scene(kQuestion, false, Keyboard::kLauncher, 900ms), true, Move::kStay},
-        {1800ms, Scene(kQuestion, false, Keyboard::kLauncher, 900ms), true, Move::kStay},
-        {1900ms, Scene(kQuestion, false, Keyboard::kLauncher, 900ms), true, Move::kToQuestion}});
-  Play("another question replaces the first",
-       {{0ms, Scene(kQuestion, false, Keyboard::kLauncher), true, Move::kStay},
-        {1000ms, Scene(kQuestion, false, Keyboard::kLauncher), true, Move::kToQuestion},
-        {1100ms, Scene(kOtherQuestion, false, Keyboard::kQuestion), true, Move::kStay},
-        {2100ms, Scene(kOtherQuestion, false, Keyboard::kQuestion), true, Move::kToQuestion}});
-  Play("answered: the keyboard goes back",
-       {{0ms, Scene(kQuestion, false, Keyboard::kLauncher), true, Move::kStay},
-        {1000ms, Scene(kQuestion, false, Keyboard::kLauncher), true, Move::kToQuestion},
-        {5000ms, Scene(0, false, Keyboard::kNowhere), false, Move::kBack}});
+       {{0ms, Scene(kQuestion, false, kLauncher, 0ms), true, Move::kStay},
+        {1000ms, Scene(kQuestion, false, kLauncher, 900ms), true, Move::kStay},
+        {1800ms, Scene(kQuestion, false, kLauncher, 900ms), true, Move::kStay},
+        {1900ms, Scene(kQuestion, false, kLauncher, 900ms), true, Move::kToQuestion}});
+  Play("the question takes the keyboard as it shows after the choice: it keeps it",
+       {{0ms, Scene(0, false, kLauncher), false, Move::kStay},
+        {100ms, Scene(kQuestion, false, kInQuestion), true, Move::kStay},
+        {2000ms, Scene(kQuestion, false, kInQuestion), true, Move::kStay}});
+  Play("answered: the keyboard goes back", {{0ms, Scene(kQuestion, false, kLauncher), true, Move::kStay},
+                                            {1000ms, Scene(kQuestion, false, kLauncher), true, Move::kToQuestion},
+                                            {1100ms, Scene(kQuestion, false, kInQuestion), true, Move::kStay},
+                                            {5000ms, Scene(0, false, kNowhere), false, Move::kBack}});
+}
+
+TEST(QuestionKeeper, AnotherProgramsKeyboardIsNeverTaken) {
+  Play("the user writes in another program when the question shows",
+       {{0ms, Scene(0, false, kElsewhere), false, Move::kStay},
+        {100ms, Scene(kQuestion, false, kElsewhere), true, Move::kAskForAttention},
+        {5000ms, Scene(kQuestion, false, kElsewhere), true, Move::kStay},
+        {9000ms, Scene(0, false, kElsewhere), false, Move::kStay}});
+  Play("the question takes the other program's keyboard as it shows",
+       {{0ms, Scene(0, false, kElsewhere), false, Move::kStay},
+        {100ms, Scene(kQuestion, false, kInQuestion), true, Move::kToOtherProgram},
+        {200ms, Scene(kQuestion, false, kElsewhere), true, Move::kAskForAttention}});
+  Play("the user comes back to the launcher: the question comes forward",
+       {{0ms, Scene(kQuestion, false, kElsewhere), true, Move::kAskForAttention},
+        {5000ms, Scene(kQuestion, false, kLauncher), true, Move::kToQuestion}});
+  Play("the user goes from the question to another program, which keeps the keyboard",
+       {{0ms, Scene(kQuestion, false, kLauncher), true, Move::kStay},
+        {1000ms, Scene(kQuestion, false, kLauncher), true, Move::kToQuestion},
+        {3000ms, Scene(kQuestion, false, kElsewhere), true, Move::kAskForAttention},
+        {9000ms, Scene(kQuestion, false, kElsewhere), true, Move::kStay}});
 }
 
 TEST(QuestionKeeper, ALostKeyboardIsLookedAtAtOnceOnlyWhileTheOfficeIsLookedAt) {
   QuestionKeeper keeper;
   const Clock::time_point t0 = Clock::time_point{} + 1h;
   EXPECT_FALSE(keeper.Watching(t0));
-  (void)keeper.Look(t0, Scene(0, true, Keyboard::kLauncher));
+  (void)keeper.Look(t0, Scene(0, true, kLauncher));
   EXPECT_TRUE(keeper.Watching(t0 + 500ms));
   EXPECT_FALSE(keeper.Watching(t0 + 1500ms)) << "the office has answered: nobody looks any more";
 }

@@ -16,42 +16,23 @@ TEST(OfficeAtEnd, OnlyAnOfficeTheRunStartedForNothingIsEnded) {
     bool openedWorkbook;
     AtEnd atEnd;
   };
+  constexpr EndFacts kAnswering{.startedIt = true, .stillRuns = true, .connected = true, .answered = true};
+  constexpr EndFacts kGivenUp{.startedIt = true, .stillRuns = true, .connected = false, .answered = true};
+  constexpr EndFacts kNeverAnswered{.startedIt = true, .stillRuns = true, .connected = false, .answered = false};
   const std::vector<Case> cases = {
       {"an office that ran before",
-       {.startedIt = false, .stillRuns = true, .connected = true},
+       {.stillRuns = true, .connected = true, .answered = true},
        false,
        false,
        AtEnd::kLeave},
-      {"started, gone by itself",
-       {.startedIt = true, .stillRuns = false, .connected = false},
-       false,
-       false,
-       AtEnd::kLeave},
-      {"started, holds the user's workbook",
-       {.startedIt = true, .stillRuns = true, .connected = true},
-       false,
-       true,
-       AtEnd::kLeave},
-      {"started, loading the user's workbook",
-       {.startedIt = true, .stillRuns = true, .connected = true},
-       true,
-       false,
-       AtEnd::kLeave},
-      {"started, a load given up halfway",
-       {.startedIt = true, .stillRuns = true, .connected = false},
-       true,
-       false,
-       AtEnd::kLeave},
-      {"started, answering, nothing of the run's",
-       {.startedIt = true, .stillRuns = true, .connected = true},
-       false,
-       false,
-       AtEnd::kAskWhatItHolds},
-      {"started, never answered or given up",
-       {.startedIt = true, .stillRuns = true, .connected = false},
-       false,
-       false,
-       AtEnd::kForce},
+      {"started, gone by itself", {.startedIt = true, .answered = true}, false, false, AtEnd::kLeave},
+      {"started, holds the user's workbook", kAnswering, false, true, AtEnd::kLeave},
+      {"started, loading the user's workbook", kAnswering, true, false, AtEnd::kLeave},
+      {"started, a load given up halfway", kGivenUp, true, false, AtEnd::kLeave},
+      {"started, answering, nothing of the run's", kAnswering, false, false, AtEnd::kAskWhatItHolds},
+      {"started, its connection given up (a call left on a signal, or in silence)", kGivenUp, false, false,
+       AtEnd::kAskAfresh},
+      {"started, never answered", kNeverAnswered, false, false, AtEnd::kEnd},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -60,9 +41,26 @@ TEST(OfficeAtEnd, OnlyAnOfficeTheRunStartedForNothingIsEnded) {
     record.openedWorkbook = c.openedWorkbook;
     EXPECT_EQ(OfficeAtEnd(c.facts, record), c.atEnd);
   }
-  // The user opened a document in it meanwhile (or it did not say).
-  EXPECT_EQ(OfficeAtEndHolding(true), AtEnd::kLeave);
-  EXPECT_EQ(OfficeAtEndHolding(false), AtEnd::kTerminate);
+}
+
+TEST(OfficeAtEnd, AnOfficeThatCannotSayWhatItHoldsIsEndedOnlyWhenItShowsNoWindow) {
+  struct Case {
+    const char* what;
+    Holding holding;
+    std::optional<bool> showsWindow;
+    AtEnd atEnd;
+  };
+  const std::vector<Case> cases = {
+      {"nothing", Holding::kNothing, true, AtEnd::kTerminate},
+      {"documents of the user's (opened from a file manager meanwhile)", Holding::kDocuments, false, AtEnd::kLeave},
+      {"no answer, no window", Holding::kUnknown, false, AtEnd::kEnd},
+      {"no answer, a window (a document of the user's, perhaps)", Holding::kUnknown, true, AtEnd::kLeave},
+      {"no answer, a desktop that cannot tell", Holding::kUnknown, std::nullopt, AtEnd::kLeave},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(OfficeAtEndHolding(c.holding, c.showsWindow), c.atEnd);
+  }
 }
 
 }  // namespace

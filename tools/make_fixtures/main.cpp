@@ -27,6 +27,9 @@
 //                       ThisWorkbook logs Workbook_Open and
 //                       Workbook_BeforeClose, and a shape on Sheet1 (over
 //                       cells E2 to G4) runs SPC_Saisie, which logs its name.
+//   endless.xls         protected.xls whose Workbook_Open logs its name, then
+//                       loops for ever (turning the office's main loop now
+//                       and then, as DoEvents does).
 //   corrupt.xls         a compound file cut short, which no filter loads.
 //   locked.xls          protected.xls with a stale lock file beside it
 //                       (.~lock.locked.xls#), left by a user of another
@@ -78,20 +81,18 @@ constexpr auto kOfficeTimeout = std::chrono::seconds(90);
 // Runs the script that has the office write the base workbooks; ends it
 // (SIGTERM, which makes it stop its office, then SIGKILL) if it overruns.
 void make_base_workbooks(const fs::path& out, const fs::path& commandbar_out, const fs::path& events_out,
-                         const fs::path& workdir) {
+                         const fs::path& endless_out, const fs::path& workdir) {
   const std::string python = "/usr/bin/python3";
   const std::string script = MAKE_BASE_WORKBOOK_SCRIPT;
   const std::string out_s = out.string();
   const std::string commandbar_s = commandbar_out.string();
   const std::string events_s = events_out.string();
+  const std::string endless_s = endless_out.string();
   const std::string work_s = workdir.string();
-  std::vector<char*> argv{const_cast<char*>(python.c_str()),
-                          const_cast<char*>(script.c_str()),
-                          const_cast<char*>(out_s.c_str()),
-                          const_cast<char*>(work_s.c_str()),
-                          const_cast<char*>(commandbar_s.c_str()),
-                          const_cast<char*>(events_s.c_str()),
-                          nullptr};
+  std::vector<char*> argv{const_cast<char*>(python.c_str()),       const_cast<char*>(script.c_str()),
+                          const_cast<char*>(out_s.c_str()),        const_cast<char*>(work_s.c_str()),
+                          const_cast<char*>(commandbar_s.c_str()), const_cast<char*>(events_s.c_str()),
+                          const_cast<char*>(endless_s.c_str()),    nullptr};
   pid_t pid = 0;
   if (posix_spawn(&pid, python.c_str(), nullptr, nullptr, argv.data(), environ) != 0)
     throw std::runtime_error("cannot start " + python);
@@ -188,7 +189,7 @@ void run(const fs::path& outdir) {
   // behind, which would make the next load of the new file fail.
   for (const char* name :
        {"unprotected.xls", "protected.xls", "other-password.xls", "protected-rc4.xls", "other-password-rc4.xls",
-        "commandbar.xls", "events.xls", "corrupt.xls", "chemin à #1 50%/copie protégée #2 100%.xls"}) {
+        "commandbar.xls", "events.xls", "endless.xls", "corrupt.xls", "chemin à #1 50%/copie protégée #2 100%.xls"}) {
     const fs::path file = outdir / name;
     std::error_code ignored;
     fs::remove(file.parent_path() / (".~lock." + file.filename().string() + "#"), ignored);
@@ -197,7 +198,8 @@ void run(const fs::path& outdir) {
   const fs::path base = workdir / "base.xls";
   const fs::path commandbar_base = workdir / "commandbar-base.xls";
   const fs::path events_base = workdir / "events-base.xls";
-  make_base_workbooks(base, commandbar_base, events_base, workdir / "office");
+  const fs::path endless_base = workdir / "endless-base.xls";
+  make_base_workbooks(base, commandbar_base, events_base, endless_base, workdir / "office");
 
   // The office's workbook with its code names, and its records as they are
   // written then.
@@ -235,6 +237,9 @@ void run(const fs::path& outdir) {
   std::vector<Record> events_records;
   const Entry events = prepare(events_base, events_records);
   write_compound_file((outdir / "events.xls").string(), encrypted_copy(events, events_records, kWorkbookPassword));
+  std::vector<Record> endless_records;
+  const Entry endless = prepare(endless_base, endless_records);
+  write_compound_file((outdir / "endless.xls").string(), encrypted_copy(endless, endless_records, kWorkbookPassword));
   write_corrupt(outdir / "unprotected.xls", outdir / "corrupt.xls");
 
   fs::copy_file(outdir / "protected.xls", outdir / "locked.xls", fs::copy_options::overwrite_existing);

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Makes the plain workbooks the fixtures start from, through LibreOffice Calc.
 
-    make_base_workbook.py OUT.xls WORKDIR [COMMANDBAR_OUT.xls [EVENTS_OUT.xls]]
+    make_base_workbook.py OUT.xls WORKDIR [COMMANDBAR_OUT.xls [EVENTS_OUT.xls [ENDLESS_OUT.xls]]]
 
 Starts a headless office with a throwaway profile under WORKDIR, builds a
 one-sheet workbook whose Basic libraries are in VBA compatibility mode (project
@@ -9,7 +9,8 @@ and library "VBAProject": the standard module "Module1" with Auto_Open and the
 document modules "ThisWorkbook" with Workbook_Open and "Sheet1"), and stores it
 as an Excel 97-2003 file. COMMANDBAR_OUT.xls is the same workbook with the
 Auto_Open of a real SPC workbook (COMMANDBAR_MODULE1 below), and EVENTS_OUT.xls one whose sheet has an event
-handler and a button with a macro (EVENTS_* below). The office exports the library as a VBA project only
+handler and a button with a macro (EVENTS_* below), and ENDLESS_OUT.xls one
+whose Workbook_Open never ends (ENDLESS_* below). The office exports the library as a VBA project only
 when its expert setting Calc/Filter/Import/VBA/UseExport is on, so the profile
 turns it on. The office is ended by its pid before the script returns.
 
@@ -151,6 +152,28 @@ End Sub
 
 Private Sub Workbook_BeforeClose(Cancel As Boolean)
     WriteLog "Workbook_BeforeClose"
+End Sub
+"""
+
+# A workbook whose Workbook_Open never ends: it logs its name, then loops,
+# letting the office's main loop turn now and then as a long macro does.
+ENDLESS_THIS_WORKBOOK = """Option Explicit
+
+Private Sub Workbook_Open()
+    WriteLog "Workbook_Open"
+    Dim n As Long
+    Do
+        n = n + 1
+        If n Mod 100000 = 0 Then DoEvents
+    Loop
+End Sub
+"""
+
+ENDLESS_MODULE1 = """Option Explicit
+
+""" + WRITE_LOG + """
+Sub Auto_Open()
+    WriteLog "Auto_Open"
 End Sub
 """
 
@@ -300,9 +323,9 @@ def build(ctx, out_path, workbook):
 
 
 def main():
-    if len(sys.argv) not in (3, 4, 5):
-        print("usage: make_base_workbook.py OUT.xls WORKDIR [COMMANDBAR_OUT.xls [EVENTS_OUT.xls]]",
-              file=sys.stderr)
+    if len(sys.argv) not in (3, 4, 5, 6):
+        print("usage: make_base_workbook.py OUT.xls WORKDIR "
+              "[COMMANDBAR_OUT.xls [EVENTS_OUT.xls [ENDLESS_OUT.xls]]]", file=sys.stderr)
         return 2
     # Stopped from outside: leave through the finally below, which ends the
     # office, rather than leaving it behind.
@@ -316,6 +339,9 @@ def main():
     if len(sys.argv) >= 5:
         outputs.append((pathlib.Path(sys.argv[4]),
                         (EVENTS_MODULE1, EVENTS_THIS_WORKBOOK, EVENTS_SHEET1, "SPC_Saisie")))
+    if len(sys.argv) >= 6:
+        outputs.append((pathlib.Path(sys.argv[5]),
+                        (ENDLESS_MODULE1, ENDLESS_THIS_WORKBOOK, SHEET1, None)))
     workdir.mkdir(parents=True, exist_ok=True)
     proc, pipe = start_office(workdir)
     desktop = None

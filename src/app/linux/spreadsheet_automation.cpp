@@ -1,6 +1,9 @@
 #include "app/linux/spreadsheet_automation.h"
 
 #ifdef SPC_HAVE_LIBREOFFICE
+#include <QCoreApplication>
+#include <QEventLoop>
+
 #include "platform/libreoffice/libreoffice_automation.h"
 #ifdef SPC_HAVE_XCB
 #include "platform/qt/office_questions_x11.h"
@@ -27,6 +30,9 @@ DesktopSpreadsheet MakeSpreadsheetAutomation([[maybe_unused]] posix::EndRequest 
 #ifdef SPC_HAVE_LIBREOFFICE
   libreoffice::Options options = libreoffice::DefaultOptions();
   options.end = end;
+  // The launcher's window repaints while it waits for the office; the
+  // user's input waits (nothing of the launcher's takes any then).
+  options.whileWaiting = [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
 #ifdef SPC_HAVE_XCB
   // On X11 the office's questions are seen and waited for, and the office
   // the launcher starts is put on X11 with it; on Wayland alone other

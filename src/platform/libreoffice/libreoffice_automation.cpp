@@ -18,9 +18,11 @@
 #include <com/sun/star/beans/PropertyValue.hpp>
 #include <com/sun/star/container/XEnumeration.hpp>
 #include <com/sun/star/container/XEnumerationAccess.hpp>
+#include <com/sun/star/container/XNameAccess.hpp>
 #include <com/sun/star/frame/XComponentLoader.hpp>
 #include <com/sun/star/frame/XController.hpp>
 #include <com/sun/star/frame/XFrame.hpp>
+#include <com/sun/star/lang/XMultiServiceFactory.hpp>
 #include <com/sun/star/uno/Exception.hpp>
 #include <com/sun/star/util/XCloseable.hpp>
 #include <optional>
@@ -36,6 +38,7 @@
 #include "platform/libreoffice/xls_encryption.h"
 #include "platform/office_rules/workbook_open.h"
 #include "platform/posix/guarded_read.h"
+#include "platform/posix/named_lock.h"
 #include "support/diagnostics.h"
 #include "support/utf.h"
 
@@ -47,6 +50,7 @@ using rtl::OUString;
 using uno::Reference;
 using uno::Sequence;
 using uno::UNO_QUERY;
+using uno::UNO_QUERY_THROW;
 
 namespace {
 
@@ -56,12 +60,17 @@ struct RunState {
   // What the run did to the office (office_rules/run_record.h).
   std::shared_ptr<office::RunRecord> record;
   posix::EndRequest end;
+  std::function<void()> whileWaiting;
+  // The user's office, as the pipe to it names it.
+  std::string office;
   // The alerts switch: off means every load goes through a handler that
   // aborts whatever the office would ask.
   bool alerts = true;
   // The workbook the run opened last, kept because the office's own current
   // component is unreliable without a window manager.
   Reference<css::frame::XModel> lastOpened;
+  // Whether the office's administrator has turned macros off, once read.
+  std::optional<bool> macrosLockedDown;
 
   void Opened(const Reference<css::frame::XModel>& document) {
     lastOpened = document;
@@ -89,16 +98,44 @@ struct RunState {
   }
 };
 
+// Whether the office's administrator has turned every macro off: the
+// setting Office.Common/Security/Scripting/DisableMacrosExecution, which an
+// administrator sets (and locks) for every profile. The office itself then
+// runs no macro of a document; the launcher runs none either. On the office's
+// main thread; an office that does not say runs macros.
+bool MacrosLockedDown(OfficeSession& session) {
+  try {
+    const Reference<css::lang::XMultiServiceFactory> provider(
+        session.context()->getServiceManager()->createInstanceWithContext(
+            "com.sun.star.configuration.ConfigurationProvider", session.context()),
+        UNO_QUERY_THROW);
+    const uno::Any path(Property("nodepath", uno::Any(OUString("/org.openoffice.Office.Common/Security/Scripting"))));
+    const Reference<css::container::XNameAccess> scripting(
+        provider->createInstanceWithArguments("com.sun.star.configuration.ConfigurationAccess",
+                                              Sequence<uno::Any>(&path, 1)),
+        UNO_QUERY_THROW);
+    bool disabled = false;
+    scripting->getByName("DisableMacrosExecution") >>= disabled;
+    return disabled;
+  } catch (const uno::Exception&) {
+    return false;
+  }
+}
+
 class LoWorkbook : public Workbook {
  public:
-  LoWorkbook(std::shared_ptr<OfficeSession> session, Reference<css::frame::XModel> document)
-      : session_(std::move(session)), document_(std::move(document)) {}
+  LoWorkbook(std::shared_ptr<OfficeSession> session, std::shared_ptr<RunState> run,
+             Reference<css::frame::XModel> document)
+      : session_(std::move(session)), run_(std::move(run)), document_(std::move(document)) {}
 
   Status RunAutoMacros(std::int32_t which, Lcid) override {
     const TimedCall timed("Workbook.RunAutoMacros");
     static constexpr const char16_t* kAutoMacros[] = {u"Auto_Open", u"Auto_Close", u"Auto_Activate",
                                                       u"Auto_Deactivate"};
     if (which < 1 || which > 4) return Status(code::kInvalidArgument, "Workbook.RunAutoMacros");
+    if (run_->macrosLockedDown.value_or(false)) {
+      return Status(code::kMacrosDisabled, "Workbook.RunAutoMacros", "the administrator has turned macros off");
+    }
     // A macro may show, activate or close windows, and a macro that stops
     // opens the Basic IDE: the office's main thread.
     return session_->OnMainThread("Workbook.RunAutoMacros", [&] {
@@ -108,6 +145,7 @@ class LoWorkbook : public Workbook {
 
  private:
   std::shared_ptr<OfficeSession> session_;  // declared first: outlives the reference below
+  std::shared_ptr<RunState> run_;
   Reference<css::frame::XModel> document_;
 };
 
@@ -124,11 +162,13 @@ struct ApplicationState {
 
 // Shows a workbook opened through the application and brings it to the
 // front; the first time, its macros come alive for the user
-// (workbook_macros.h), which may fail without failing the show.
-Status Show(OfficeSession& session, office::RunRecord& record, ApplicationState::Opened& opened) {
-  if (!opened.shown) {
-    opened.shown = true;
-    ++record.shownWorkbooks;
+// (workbook_macros.h), which may fail without failing the show, unless the
+// administrator has turned macros off.
+Status Show(OfficeSession& session, RunState& run, ApplicationState::Opened& opened) {
+  const bool first = !opened.shown;
+  opened.shown = true;
+  if (first) ++run.record->shownWorkbooks;
+  if (first && !run.macrosLockedDown.value_or(false)) {
     ReportFailure(ShowWithMacros(session, opened.document));
     return kOk;
   }
@@ -160,6 +200,26 @@ Expected<XlsEncryption> EncryptionOf(const std::u16string& filename, const posix
       });
   if (!read) return Status(code::kFail, "reading the workbook's encryption", "the launcher is ending");
   return *read;
+}
+
+// The name of the lock that a launcher holds while it opens the workbook at
+// `url` in the office reached through `office`: a short, stable tag of both.
+std::string OpeningLockName(const std::string& office, const OUString& url) {
+  std::uint64_t hash = 14695981039346656037ull;  // FNV-1a
+  const auto add = [&hash](unsigned char c) {
+    hash ^= c;
+    hash *= 1099511628211ull;
+  };
+  for (const char c : office) add(static_cast<unsigned char>(c));
+  add(0);
+  for (sal_Int32 i = 0; i < url.getLength(); ++i) {
+    add(static_cast<unsigned char>(url[i] & 0xFF));
+    add(static_cast<unsigned char>(url[i] >> 8));
+  }
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string name = "opening-";
+  for (int shift = 60; shift >= 0; shift -= 4) name += kDigits[(hash >> shift) & 0xF];
+  return name;
 }
 
 // Whether a document was loaded hidden, as the launcher loads, and has not
@@ -230,6 +290,13 @@ class LoWorkbooks : public Workbooks {
     const std::optional<OUString> url = FileUrl(filename);
     if (!url) return Status(code::kBadFileName, "Workbooks.Open", "no file URL for the path");
     SPC_TRY_ASSIGN(const XlsEncryption encryption, EncryptionOf(filename, run_->end));
+    // Another launcher that opens the same workbook in the same office (a
+    // double double-click) is let finish: this one then finds the workbook
+    // open, and loads it and runs its open event no second time.
+    const std::optional<posix::NamedLock> opening =
+        posix::NamedLock::Take(OpeningLockName(run_->office, *url), run_->end, run_->whileWaiting);
+    if (!opening) return Status(code::kFail, "Workbooks.Open", "the launcher is ending");
+    if (opening->waited()) Note("another launcher was opening the workbook: its open was waited for");
     // Always loaded hidden, then shown when the application is visible, so
     // that the workbook shows only once it is loaded.
     const std::vector<PropertyValue> arguments = LoadArguments({password, encryption, /*hidden=*/true, run_->alerts});
@@ -240,6 +307,7 @@ class LoWorkbooks : public Workbooks {
     office::OpenPlan plan;
     office::RunRecord& record = *run_->record;
     const Status opened = session_->OnMainThread("Workbooks.Open", [&]() -> Status {
+      if (!run_->macrosLockedDown) run_->macrosLockedDown = MacrosLockedDown(*session_);
       const Reference<css::frame::XModel> open = OpenDocument(*session_, *url);
       plan = office::PlanOpen(!open.is()         ? office::Found::kNotOpen
                               : LeftHidden(open) ? office::Found::kLeftHidden
@@ -258,15 +326,15 @@ class LoWorkbooks : public Workbooks {
     if (session_->abandoned() == OfficeSession::Abandoned::kNo) record.loadUnderWay = false;
     SPC_TRY(opened);
     // A workbook of an application that is not visible shows with it.
-    if (application_->visible) SPC_TRY(Show(*session_, record, application_->opened.back()));
-    if (plan.openEvent) {
+    if (application_->visible) SPC_TRY(Show(*session_, *run_, application_->opened.back()));
+    if (plan.openEvent && !run_->macrosLockedDown.value_or(false)) {
       // The workbook's own open event, as when the workbook is opened by hand.
       SPC_TRY(session_->OnMainThread("Workbooks.Open", [&] {
         (void)RunProcedure(*session_, document, u"Workbook_Open", ModuleKind::kWorkbookDocument, application_->visible);
         return Status(kOk);
       }));
     }
-    return std::unique_ptr<Workbook>(std::make_unique<LoWorkbook>(session_, document));
+    return std::unique_ptr<Workbook>(std::make_unique<LoWorkbook>(session_, run_, document));
   }
 
  private:
@@ -289,7 +357,7 @@ class LoApplication : public Application {
     const TimedCall timed("Application.Visible");
     state_->visible = value != kVariantFalse;
     if (!state_->visible || state_->opened.empty()) return kOk;
-    for (ApplicationState::Opened& opened : state_->opened) SPC_TRY(Show(*session_, *run_->record, opened));
+    for (ApplicationState::Opened& opened : state_->opened) SPC_TRY(Show(*session_, *run_, opened));
     return kOk;
   }
 
@@ -320,7 +388,7 @@ class LoGlobal : public SpreadsheetGlobal {
       return Status(kOk);
     }));
     if (!active.is()) return std::unique_ptr<Workbook>();
-    return std::unique_ptr<Workbook>(std::make_unique<LoWorkbook>(session_, active));
+    return std::unique_ptr<Workbook>(std::make_unique<LoWorkbook>(session_, run_, active));
   }
 
  private:
@@ -330,32 +398,35 @@ class LoGlobal : public SpreadsheetGlobal {
 
 class LoAutomation : public OfficeAutomation {
  public:
-  explicit LoAutomation(Options options)
-      : end_(options.end), office_(std::move(options)), run_(std::make_shared<RunState>()) {
-    run_->record = office_.record();
-    run_->end = end_;
+  explicit LoAutomation(Options options) : run_(std::make_shared<RunState>()) {
+    run_->end = options.end;
+    run_->whileWaiting = options.whileWaiting;
+    run_->office = options.pipeName;
+    office_.emplace(std::move(options));
+    run_->record = office_->record();
   }
 
-  void Prepare() override { office_.Prepare(); }
+  void Prepare() override { office_->Prepare(); }
 
   Expected<std::unique_ptr<SpreadsheetGlobal>> CreateGlobal() override {
     const TimedCall timed("creating the global object");
-    Expected<std::shared_ptr<OfficeSession>> session = office_.Connect();
+    Expected<std::shared_ptr<OfficeSession>> session = office_->Connect();
     if (!session) return session.status().Named("creating the global object", "the office does not answer");
     return std::unique_ptr<SpreadsheetGlobal>(std::make_unique<LoGlobal>(std::move(*session), run_));
   }
 
   Expected<std::unique_ptr<Application>> CreateApplication() override {
     const TimedCall timed("creating the application");
-    Expected<std::shared_ptr<OfficeSession>> session = office_.Connect();
+    Expected<std::shared_ptr<OfficeSession>> session = office_->Connect();
     if (!session) return session.status().Named("creating the application", "the office does not answer");
     return std::unique_ptr<Application>(std::make_unique<LoApplication>(std::move(*session), run_));
   }
 
  private:
-  posix::EndRequest end_;
-  // Every object of the process shares one connection while the office answers.
-  OfficeRun office_;
+  // Every object of the process shares one connection while the office
+  // answers. Made in the constructor; gone last, after what the objects
+  // share.
+  std::optional<OfficeRun> office_;
   std::shared_ptr<RunState> run_;
 };
 

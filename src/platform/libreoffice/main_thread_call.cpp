@@ -23,6 +23,8 @@ namespace {
 
 // How long after a sign of life the office is asked for the next one.
 constexpr std::chrono::milliseconds kProbeInterval{200};
+// How often CallLimits::waiting is called while a call waits.
+constexpr std::chrono::milliseconds kWaitingInterval{50};
 
 // A callback of the launcher's, which the office's main loop calls.
 class Callback final : public cppu::WeakImplHelper1<css::awt::XCallback> {
@@ -108,7 +110,7 @@ void OfficeMainThread::Post(std::function<void()> work) {
 }
 
 CallOutcome OfficeMainThread::Run(const std::function<void()>& work, const CallLimits& limits,
-                                  const std::function<void()>& abandon, const std::function<bool()>& working) {
+                                  const std::function<void()>& abandon, const std::function<office::Work()>& working) {
   // Posted work goes first, in the order it was handed over.
   if (posting_.joinable()) posting_.join();
   const auto shared = std::make_shared<Shared>();
@@ -185,7 +187,8 @@ CallOutcome OfficeMainThread::Run(const std::function<void()>& work, const CallL
       std::lock_guard lock(shared->mutex);
       lookForWork = working && shared->watch->WorkLookDue(Clock::now());
     }
-    const bool worked = lookForWork && working();
+    const office::Work worked = lookForWork ? working() : office::Work{};
+    office::CallWatch::Verdict verdict = office::CallWatch::Verdict::kWait;
     {
       std::lock_guard lock(shared->mutex);
       if (lookForWork) shared->watch->Worked(worked, Clock::now());
@@ -194,11 +197,16 @@ CallOutcome OfficeMainThread::Run(const std::function<void()>& work, const CallL
         outcome = CallOutcome::kOfficeGone;
         break;
       }
+      verdict = shared->watch->Judge(Clock::now());
       left = shared->watch->Left(Clock::now());
     }
-    if (left <= Clock::duration::zero()) {
-      outcome = CallOutcome::kSilent;
+    if (verdict != office::CallWatch::Verdict::kWait) {
+      outcome = verdict == office::CallWatch::Verdict::kBusy ? CallOutcome::kBusy : CallOutcome::kSilent;
       break;
+    }
+    if (limits.waiting) {
+      limits.waiting();
+      left = std::min<Clock::duration>(left, kWaitingInterval);
     }
     if (WaitFor(shared->wake, limits.end, left) == Woken::kEnd) {
       outcome = CallOutcome::kEnding;
@@ -206,7 +214,8 @@ CallOutcome OfficeMainThread::Run(const std::function<void()>& work, const CallL
     }
   }
 
-  const bool giveUp = outcome == CallOutcome::kSilent || outcome == CallOutcome::kEnding;
+  const bool giveUp =
+      outcome == CallOutcome::kSilent || outcome == CallOutcome::kBusy || outcome == CallOutcome::kEnding;
   auto closeConnection = [&] {
     abandon();
     std::lock_guard lock(shared->mutex);

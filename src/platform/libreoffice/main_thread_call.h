@@ -39,12 +39,16 @@ struct CallLimits {
   office::CallBounds bounds;
   // When the launcher is asked to end, the wait gives up at once.
   posix::EndRequest end;
+  // Called at least ten times a second while a call waits, on the waiting
+  // thread: the launcher's window repaints meanwhile.
+  std::function<void()> waiting;
 };
 
 enum class CallOutcome {
   kDone,        // the work ran to its end
   kOfficeGone,  // the office could not be asked (its connection is gone)
   kSilent,      // the office gave no sign of life within the limit
+  kBusy,        // the office stayed busy without progress beyond the ceiling
   kEnding,      // the launcher was asked to end
 };
 
@@ -60,11 +64,13 @@ class OfficeMainThread {
   // `limits`. When the wait gives up (kSilent, kEnding), `abandon` is called
   // first: it must close the connection under the work, so that whatever
   // the work is calling fails at once; the work is then waited for if it
-  // had begun, and never begins afterwards. `working`, when given and the
-  // limits count a busy office as alive, is asked about once a second
-  // whether the office has worked since it was last asked.
+  // had begun, and never begins afterwards (kBusy too: the office is left
+  // to what it does). `working`, when given and the limits count a busy
+  // office as alive, is asked about once a second what the office has done
+  // since it was last asked. The limits' `waiting` is called while the call
+  // waits.
   CallOutcome Run(const std::function<void()>& work, const CallLimits& limits, const std::function<void()>& abandon,
-                  const std::function<bool()>& working = {});
+                  const std::function<office::Work()>& working = {});
 
   // Hands `work` to the office's main loop without waiting for it: it runs
   // before any work handed over after it.

@@ -6,8 +6,11 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <optional>
 #include <string>
+
+#include "platform/office_rules/call_watch.h"
 
 namespace spc::libreoffice {
 
@@ -21,17 +24,25 @@ class ProcessActivity {
   // The first look compares with the process as it is now.
   explicit ProcessActivity(pid_t pid);
 
-  // Whether the process has worked since the last look: its main thread (the
-  // office's, which loads documents and runs macros) spent processor time,
-  // or one of its threads waits on a disk or a share (the kernel's
-  // uninterruptible sleep of a file read or write, or a wait for a file
-  // system served through FUSE). A process that is stopped, gone or asleep
-  // on a lock has not.
-  bool Worked();
+  // What the process did since the last look (office_rules/call_watch.h):
+  // - worked: its main thread (the office's, which loads documents and runs
+  //   macros) spent processor time, or one of its threads waits on a disk or
+  //   a share (the kernel's uninterruptible sleep of a file read or write, or
+  //   a wait for a file system served through FUSE). A process that is
+  //   stopped, gone or asleep on a lock has not;
+  // - busy: its main thread spent at least a quarter of the time working, or
+  //   a thread waits on a file;
+  // - progressed: it read or wrote a file (the positions in the files it
+  //   holds open moved).
+  office::Work Look();
+  // Whether it worked: Look().worked.
+  bool Worked() { return Look().worked; }
 
  private:
   struct Reading {
+    std::chrono::steady_clock::time_point at;
     unsigned long long mainThreadTicks = 0;
+    unsigned long long filePositions = 0;
     bool waitingOnFiles = false;
   };
   std::optional<Reading> Read() const;

@@ -5,13 +5,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <random>
+#include <sstream>
 #include <string_view>
 #include <vector>
+
+#include "platform/posix/linux_proc.h"
 
 namespace spc::libreoffice {
 
@@ -94,6 +99,53 @@ PipeState CheckPipe(const std::string& name) {
   if ((status.st_mode & S_IWOTH) != 0) return PipeState::kForeign;
   if ((status.st_mode & S_IWGRP) != 0 && !IsUsersPrivateGroup(status.st_gid)) return PipeState::kForeign;
   return PipeState::kOwn;
+}
+
+bool PipeWouldBeOwn(mode_t umask, gid_t group) {
+  if ((umask & S_IWOTH) == 0) return false;
+  return (umask & S_IWGRP) != 0 || IsUsersPrivateGroup(group);
+}
+
+std::optional<pid_t> RunningOfficeOf(const std::string& home) {
+  const std::string prefix = "OSL_PIPE_" + std::to_string(::getuid()) + "_SingleOfficeIPC_";
+  for (const posix::BoundSocket& socket : posix::BoundUnixSockets()) {
+    if (!socket.listening || socket.path.find(prefix) == std::string::npos) continue;
+    for (const pid_t pid : posix::IdsIn("/proc")) {
+      if (posix::SocketInodes(pid).count(socket.inode) == 0) continue;
+      const std::string folder = "/proc/" + std::to_string(pid);
+      // Its profile: the one of its HOME, unless its command line names
+      // another.
+      const std::vector<std::string> arguments = posix::NulSeparated(folder + "/cmdline");
+      const bool otherProfile = std::any_of(arguments.begin(), arguments.end(), [](const std::string& argument) {
+        return argument.find("UserInstallation") != std::string::npos;
+      });
+      const std::vector<std::string> environment = posix::NulSeparated(folder + "/environ");
+      const bool sameHome = std::find(environment.begin(), environment.end(), "HOME=" + home) != environment.end();
+      if (sameHome && !otherProfile) return pid;
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<Credentials> CredentialsOf(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::optional<mode_t> umask;
+  std::optional<gid_t> group;
+  for (std::string line; std::getline(status, line);) {
+    std::istringstream fields(line);
+    std::string name;
+    fields >> name;
+    if (name == "Umask:") {
+      std::string octal;
+      if (fields >> octal) umask = static_cast<mode_t>(std::strtoul(octal.c_str(), nullptr, 8));
+    } else if (name == "Gid:") {
+      // Real, effective, saved, file system: the effective one.
+      unsigned long real = 0, effective = 0;
+      if (fields >> real >> effective) group = static_cast<gid_t>(effective);
+    }
+  }
+  if (!umask || !group) return std::nullopt;
+  return Credentials{*umask, *group};
 }
 
 mode_t PipeUmask(mode_t umask) {

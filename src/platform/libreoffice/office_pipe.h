@@ -5,6 +5,7 @@
 
 #include <sys/types.h>
 
+#include <optional>
 #include <string>
 
 namespace spc::libreoffice {
@@ -42,5 +43,23 @@ PipeState CheckPipe(const std::string& name);
 // files the user saves from that office keep the permissions they always
 // had as far as possible.
 mode_t PipeUmask(mode_t umask);
+
+// Whether a socket that a process with umask `umask` and effective group
+// `group` binds would be the user's alone (CheckPipe's kOwn): what an office
+// that already runs would make of a pipe handed over to it.
+bool PipeWouldBeOwn(mode_t umask, gid_t group);
+
+// The user's office that already runs on the profile of `home`: the process
+// of the user's listening on the office's own pipe for its later starts
+// (OSL_PIPE_<uid>_SingleOfficeIPC_*) whose HOME is `home` and that names no
+// other profile. Nothing when there is none.
+std::optional<pid_t> RunningOfficeOf(const std::string& home);
+
+// The umask and the effective group of a process of the user's, from /proc.
+struct Credentials {
+  mode_t umask = 0;
+  gid_t group = 0;
+};
+std::optional<Credentials> CredentialsOf(pid_t pid);
 
 }  // namespace spc::libreoffice

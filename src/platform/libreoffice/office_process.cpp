@@ -24,9 +24,20 @@ extern char** environ;
 
 namespace spc::libreoffice {
 
+namespace {
+
+std::string AcceptString(const std::string& pipeName) {
+  return "pipe,name=" + pipeName + ";urp;StarOffice.ComponentContext";
+}
+
+}  // namespace
+
 std::vector<std::string> OfficeArguments(const std::string& pipeName) {
-  return {"--accept=pipe,name=" + pipeName + ";urp;StarOffice.ComponentContext", "--norestore", "--nologo",
-          "--nodefault"};
+  return {"--accept=" + AcceptString(pipeName), "--norestore", "--nologo", "--nodefault"};
+}
+
+std::vector<std::string> WithdrawArguments(const std::string& pipeName) {
+  return {"--unaccept=" + AcceptString(pipeName)};
 }
 
 // Started with posix_spawnp rather than the office runtime's
@@ -131,6 +142,30 @@ std::vector<pid_t> SessionProcesses(pid_t session) {
   return processes;
 }
 
+// The folder of a process's program; empty when it cannot be read.
+std::string ProgramFolder(pid_t pid) {
+  std::error_code error;
+  const std::filesystem::path program = std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe", error);
+  return error ? std::string() : program.parent_path().string();
+}
+
+// The processes of the office that `started` is: `started` itself, and the
+// live processes of its session whose program lies in the folder of its own
+// (the office's launcher and its soffice.bin, in the office's program
+// folder). Not the programs the office started for its user (a viewer, a
+// mail client): they run in the same session, from other folders.
+std::vector<pid_t> OfficeProcesses(pid_t started, const std::string& folder) {
+  std::vector<pid_t> processes;
+  for (const pid_t pid : SessionProcesses(started)) {
+    if (pid == started || (!folder.empty() && ProgramFolder(pid) == folder)) processes.push_back(pid);
+  }
+  return processes;
+}
+
+void Signal(const std::vector<pid_t>& processes, int signal) {
+  for (const pid_t pid : processes) ::kill(pid, signal);
+}
+
 // Whether a process of that id runs (or exists under another user).
 bool ProcessExists(pid_t pid) { return ::kill(pid, 0) == 0 || errno == EPERM; }
 
@@ -190,28 +225,30 @@ std::vector<std::string> BoundPipeSockets(const std::vector<pid_t>& processes) {
 }
 
 void EndDetached(pid_t pid) {
-  // The office runs in a session of its own, whose process group has the
-  // started process's id: the group holds the office and its helpers.
   if (PollChild(pid) != ChildState::kRunning) return;
+  // The office's own processes, found by the folder of the started one's
+  // program: the started process is the office's launcher by now.
+  const std::string folder = ProgramFolder(pid);
+  std::vector<pid_t> processes = OfficeProcesses(pid, folder);
   // An office made to end leaves the sockets of its pipes behind: noted
   // now, removed once it is gone.
-  std::vector<pid_t> processes = SessionProcesses(pid);
   const std::vector<std::string> sockets = BoundPipeSockets(processes);
   std::set<pid_t> ended(processes.begin(), processes.end());
   ended.insert(pid);
-  ::kill(-pid, SIGTERM);
+  Signal(processes, SIGTERM);
   if (!WaitChild(pid, std::chrono::seconds(3))) {
-    processes = SessionProcesses(pid);
+    processes = OfficeProcesses(pid, folder);
     ended.insert(processes.begin(), processes.end());
-    ::kill(-pid, SIGKILL);
+    Signal(processes, SIGKILL);
+    ::kill(pid, SIGKILL);
     (void)WaitChild(pid, std::chrono::seconds(3));
   }
-  // The office's helpers may outlive the started process by a moment.
+  // The office's own helpers may outlive the started process by a moment.
   for (int i = 0; i < 150; ++i) {
-    processes = SessionProcesses(pid);
+    processes = OfficeProcesses(pid, folder);
     if (processes.empty()) break;
     ended.insert(processes.begin(), processes.end());
-    ::kill(-pid, SIGKILL);
+    Signal(processes, SIGKILL);
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   for (const std::string& socket : sockets) {

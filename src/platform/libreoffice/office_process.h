@@ -16,6 +16,9 @@ namespace spc::libreoffice {
 // without restoring documents, showing a splash screen or opening a start
 // centre.
 std::vector<std::string> OfficeArguments(const std::string& pipeName);
+// The arguments that make a running office close the acceptor that
+// OfficeArguments(pipeName) made it open.
+std::vector<std::string> WithdrawArguments(const std::string& pipeName);
 
 // Starts `program` (looked up on the PATH when it has no slash) with
 // `arguments`, detached in a session of its own with its input and output on
@@ -32,10 +35,12 @@ ChildState PollChild(pid_t pid);
 // Waits (bounded) until the process has ended and reaps it; false when it
 // still runs.
 bool WaitChild(pid_t pid, std::chrono::milliseconds timeout);
-// Ends a process started by StartDetached, with everything in its session:
-// SIGTERM, then SIGKILL for what is still there a moment later; the office
-// pipe sockets they had bound and their folders of temporary files are
-// removed.
+// Ends an office started by StartDetached: the started process and the
+// office's own processes in its session (those whose program lies in the
+// office's program folder), not the programs the office started for its
+// user. SIGTERM, then SIGKILL for what is still there a moment later; the
+// office pipe sockets they had bound and their folders of temporary files
+// are removed.
 void EndDetached(pid_t pid);
 
 // The office pipe sockets (OSL_PIPE_*) that `processes` have bound.

@@ -4,7 +4,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
 
+#include "platform/libreoffice/office_activity.h"
 #include "platform/libreoffice/office_pipe.h"
 #include "platform/libreoffice/office_process.h"
 #include "platform/libreoffice/office_warm_up.h"
@@ -22,6 +26,21 @@ using Reason = office::OfficeStart::Reason;
 constexpr std::chrono::milliseconds kLookInterval{20};
 // How long an office asked to end may take before it is made to.
 constexpr std::chrono::seconds kEndTimeout{10};
+// How long a new connection to an office may take at the run's end, to ask
+// what it holds: one that answers at all answers far sooner.
+constexpr std::chrono::seconds kFreshConnectionTimeout{3};
+
+// The user's home folder, which names the office's profile.
+std::string Home() {
+  const char* home = std::getenv("HOME");
+  return home != nullptr ? home : "";
+}
+
+std::string Octal(mode_t mode) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%03o", static_cast<unsigned>(mode));
+  return text;
+}
 
 office::StartBounds BoundsOf(const Options& options) {
   office::StartBounds bounds;
@@ -49,23 +68,62 @@ void OfficeRun::EndOfficeStartedForNothing(OfficeSession* session) {
   const bool usable = session != nullptr && session->abandoned() == OfficeSession::Abandoned::kNo;
   const office::EndFacts facts{.startedIt = started_.has_value() && start_.startedIsOffice(),
                                .stillRuns = started_ && PollChild(*started_) == ChildState::kRunning,
-                               .connected = usable};
+                               .connected = usable,
+                               .answered = answered_};
   office::AtEnd atEnd = office::OfficeAtEnd(facts, *record_);
+  // The run's connection was given up (a call left on a signal, or in
+  // silence): the office is asked over a new one, bounded.
+  std::shared_ptr<OfficeSession> fresh;
+  if (atEnd == office::AtEnd::kAskAfresh) {
+    fresh = ConnectWithin(kFreshConnectionTimeout);
+    session = fresh.get();
+    atEnd =
+        fresh ? office::AtEnd::kAskWhatItHolds : office::OfficeAtEndHolding(office::Holding::kUnknown, ShowsWindow());
+  }
   if (atEnd == office::AtEnd::kAskWhatItHolds) {
     // Bounded: the launcher's end does not wait on an office that keeps busy.
-    session->SetLimits({{.silence = kEndTimeout, .busyIsAlive = false}, {}});
-    atEnd = office::OfficeAtEndHolding(session->HoldsDocuments());
+    session->SetLimits({{.silence = kEndTimeout, .busyIsAlive = false}, {}, options_.whileWaiting});
+    const office::Holding holding = session->HoldsDocuments();
+    atEnd = office::OfficeAtEndHolding(holding, holding == office::Holding::kUnknown ? ShowsWindow() : std::nullopt);
   }
-  if (atEnd == office::AtEnd::kLeave) return;
   if (atEnd == office::AtEnd::kTerminate) {
     const bool ending = session->abandoned() == OfficeSession::Abandoned::kNo && session->Terminate();
-    if (ending && WaitChild(*started_, kEndTimeout)) return;
+    if (ending && WaitChild(*started_, kEndTimeout)) atEnd = office::AtEnd::kLeave;
   }
-  // An office that never answered, that stopped answering, that was left in
-  // the middle of a call because the launcher ends, or that does not end
-  // when asked.
-  EndDetached(*started_);
-  if (CheckPipe(pipe_) == PipeState::kOwn) ::unlink(PipeSocketPath(pipe_).c_str());
+  if (atEnd != office::AtEnd::kLeave) {
+    // An office that never answered, that holds nothing and does not end
+    // when asked, or that cannot answer and shows nothing.
+    EndDetached(*started_);
+    if (CheckPipe(pipe_) == PipeState::kOwn) ::unlink(PipeSocketPath(pipe_).c_str());
+  }
+  if (fresh) fresh->Close();
+}
+
+void OfficeRun::Withdraw(const std::string& pipe) {
+  Note("the user's office holds the pipe " + pipe + " open to others: withdrawn");
+  if (Expected<pid_t> withdrawing =
+          StartDetached(options_.soffice, WithdrawArguments(pipe), options_.officeEnvironment)) {
+    // It hands the request to the running office and ends.
+    if (!WaitChild(*withdrawing, kEndTimeout)) EndDetached(*withdrawing);
+  }
+}
+
+std::optional<bool> OfficeRun::ShowsWindow() const {
+  if (!options_.questions || !started_) return std::nullopt;
+  return options_.questions->ShowsWindow(*started_);
+}
+
+std::shared_ptr<OfficeSession> OfficeRun::ConnectWithin(Clock::duration bound) {
+  if (CheckPipe(pipe_) != PipeState::kOwn) return nullptr;
+  ConnectAttempt attempt(pipe_);
+  const Clock::time_point until = Clock::now() + bound;
+  for (;;) {
+    if (std::optional<Expected<std::shared_ptr<OfficeSession>>> result = attempt.Poll()) {
+      return *result ? **result : nullptr;
+    }
+    if (Clock::now() >= until) return nullptr;
+    std::this_thread::sleep_for(kLookInterval);
+  }
 }
 
 Expected<std::shared_ptr<OfficeSession>> OfficeRun::Connect() {
@@ -75,9 +133,18 @@ Expected<std::shared_ptr<OfficeSession>> OfficeRun::Connect() {
     if (session_->abandoned() == OfficeSession::Abandoned::kNo && session_->Alive()) return session_;
     // The office is left as it is: the call given up may be a load of the
     // user's workbook that goes on in it.
-    if (session_->abandoned() != OfficeSession::Abandoned::kNo) {
-      start_.GiveUp(session_->abandoned() == OfficeSession::Abandoned::kEnding ? Reason::kEnding
-                                                                               : Reason::kStoppedAnswering);
+    switch (session_->abandoned()) {
+      case OfficeSession::Abandoned::kNo:
+        break;
+      case OfficeSession::Abandoned::kEnding:
+        start_.GiveUp(Reason::kEnding);
+        break;
+      case OfficeSession::Abandoned::kSilent:
+        start_.GiveUp(Reason::kStoppedAnswering);
+        break;
+      case OfficeSession::Abandoned::kBusy:
+        start_.GiveUp(Reason::kBusy);
+        break;
     }
   }
   if (start_.givenUp()) return Failure();
@@ -110,14 +177,32 @@ Expected<std::shared_ptr<OfficeSession>> OfficeRun::ConnectOrStartOffice() {
 
   if (pipe_.empty()) {
     pipe_ = options_.pipeName;
-    // A socket at the usual place that is not the user's own: this run
-    // speaks on a pipe of its own instead; the office started for it hands
-    // the pipe over to the user's running office, if there is one.
-    if (CheckPipe(pipe_) == PipeState::kForeign) pipe_ = UnpredictablePipeName();
+    // A socket at the usual place that is not the user's own: withdrawn
+    // when the user's own office holds it open (it took an earlier run's
+    // pipe under a umask that opens it to others), and this run speaks on a
+    // pipe of its own.
+    if (CheckPipe(pipe_) == PipeState::kForeign) {
+      const std::optional<pid_t> running = RunningOfficeOf(Home());
+      if (running && ListenerOf(PipeSocketPath(pipe_)) == running) Withdraw(pipe_);
+      pipe_ = UnpredictablePipeName();
+    }
   }
 
   if (Expected<std::shared_ptr<OfficeSession>> session = WaitForPipeConnection()) return session;
   if (started_) return Status(code::kClassNotRegistered);
+  // An office of the user's that already runs takes the pipe from the
+  // soffice started here, and binds its socket with its own umask: one that
+  // lets others write to it would open the user's office (whose macros run
+  // as the user) to them. The pipe is not handed to it then.
+  if (const std::optional<pid_t> running = RunningOfficeOf(Home())) {
+    const std::optional<Credentials> its = CredentialsOf(*running);
+    if (its && !PipeWouldBeOwn(its->umask, its->group)) {
+      GiveUp(Reason::kUnsafeOffice);
+      return Status(code::kClassNotRegistered, "starting the office",
+                    "the user's running office would open its pipe to others (umask " + Octal(its->umask) + ", group " +
+                        std::to_string(its->group) + ")");
+    }
+  }
   // The office binds its pipe's socket with its umask: one under which
   // nobody else may write to it. The launcher's own umask is back at once
   // (the office started has its own from then on).
@@ -138,6 +223,7 @@ Expected<std::shared_ptr<OfficeSession>> OfficeRun::WaitForStartedOffice() {
   for (;;) {
     if (std::shared_ptr<OfficeSession> session = LookAtStartedOffice()) return session;
     if (start_.givenUp()) return Failure();
+    if (options_.whileWaiting) options_.whileWaiting();
     if (!options_.end.Sleep(start_.UntilNextLook(Clock::now(), kLookInterval))) {
       GiveUp(Reason::kEnding);
       return Failure();
@@ -170,6 +256,13 @@ std::shared_ptr<OfficeSession> OfficeRun::LookAtStartedOffice() {
         start_.Exited(true, now);
         break;
     }
+  }
+  // The office that ran took the pipe, but not as the user's alone: it is
+  // withdrawn, and not spoken to.
+  if (!start_.startedIsOffice() && CheckPipe(pipe_) == PipeState::kForeign) {
+    Withdraw(pipe_);
+    GiveUp(Reason::kUnsafeOffice);
+    return nullptr;
   }
   if (options_.questions && start_.QuestionLookDue(now)) AskDesktop(now);
   if (start_.Expire(Clock::now())) GiveUp(Reason::kNoAnswerInTime);
@@ -205,8 +298,11 @@ Expected<std::shared_ptr<OfficeSession>> OfficeRun::PollPipeConnection() {
   if (*result) {
     // Every call on the connection is bounded, and gives up when the
     // launcher is to end.
-    (**result)->SetLimits({{.silence = options_.callTimeout, .busyIsAlive = true}, options_.end});
+    (**result)->SetLimits({{.silence = options_.callTimeout, .busyIsAlive = true, .ceiling = options_.busyCeiling},
+                           options_.end,
+                           options_.whileWaiting});
     session_ = **result;
+    answered_ = true;
   }
   return *result;
 }

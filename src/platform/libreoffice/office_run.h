@@ -72,6 +72,14 @@ class OfficeRun {
   // What office::OfficeAtEnd says of the office this run started;
   // `session` is the run's connection to it, if any.
   void EndOfficeStartedForNothing(OfficeSession* session);
+  // A new connection to the office on the pipe, made within `bound`; null
+  // when none could be.
+  std::shared_ptr<OfficeSession> ConnectWithin(std::chrono::steady_clock::duration bound);
+  // Has the office that holds `pipe` close it (soffice --unaccept).
+  void Withdraw(const std::string& pipe);
+  // Whether the desktop shows a window of the office this run started;
+  // nothing where it cannot tell.
+  std::optional<bool> ShowsWindow() const;
 
   Options options_;
   std::string pipe_;
@@ -84,6 +92,8 @@ class OfficeRun {
   std::shared_ptr<OfficeSession> session_;
   // The attempt to reach the office that goes on, if any.
   std::unique_ptr<ConnectAttempt> attempt_;
+  // Whether the office answered on the pipe during the run.
+  bool answered_ = false;
 };
 
 }  // namespace spc::libreoffice

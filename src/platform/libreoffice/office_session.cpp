@@ -174,12 +174,15 @@ Status OfficeSession::OnMainThread(std::string_view call, const std::function<St
   std::optional<ProcessActivity> activity;
   if (office_) activity.emplace(*office_);
   const CallOutcome outcome = mainThread_.Run([&] { status = work(); }, limits_, [this] { DisposeBridge(); },
-                                              [&activity] { return activity && activity->Worked(); });
+                                              [&activity] { return activity ? activity->Look() : office::Work{}; });
   switch (outcome) {
     case CallOutcome::kDone:
       return status;
     case CallOutcome::kOfficeGone:
       return Status(code::kFail, call, "the office does not answer");
+    case CallOutcome::kBusy:
+      abandoned_ = Abandoned::kBusy;
+      return Status(code::kBusy, call, "the office stayed busy without progress");
     case CallOutcome::kSilent:
       abandoned_ = Abandoned::kSilent;
       return Status(code::kFail, call, "the office gave no sign of life in time");
@@ -206,17 +209,17 @@ void OfficeSession::Post(std::function<void()> work) {
   if (abandoned_ == Abandoned::kNo) mainThread_.Post(std::move(work));
 }
 
-bool OfficeSession::HoldsDocuments() {
-  bool holds = true;
-  const Status asked = OnMainThread("looking for documents", [&]() -> Status {
+office::Holding OfficeSession::HoldsDocuments() {
+  std::optional<bool> holds;
+  (void)OnMainThread("looking for documents", [&]() -> Status {
     try {
       holds = desktop_->getComponents()->createEnumeration()->hasMoreElements();
     } catch (const uno::Exception&) {
     }
     return kOk;
   });
-  // An office that does not say is taken to hold something of the user's.
-  return !asked.ok() || holds;
+  if (!holds) return office::Holding::kUnknown;
+  return *holds ? office::Holding::kDocuments : office::Holding::kNothing;
 }
 
 bool OfficeSession::Terminate() {

@@ -21,6 +21,7 @@
 #include <thread>
 
 #include "platform/libreoffice/main_thread_call.h"
+#include "platform/office_rules/run_record.h"
 #include "support/status.h"
 
 namespace spc::libreoffice {
@@ -49,8 +50,9 @@ class OfficeSession {
   // call into the office that may create, show, raise or activate a window,
   // or run a macro, is made inside such work. Fails naming `call` when the
   // office cannot be asked, when it gives no sign of life within the
-  // session's limits, or when the launcher is asked to end meanwhile; in
-  // the last two cases the connection is closed (abandoned) and every later
+  // session's limits, when it stays busy without progress beyond them
+  // (code::kBusy), or when the launcher is asked to end meanwhile; in the
+  // last three cases the connection is closed (abandoned) and every later
   // call fails at once. Otherwise gives the work's own status.
   Status OnMainThread(std::string_view call, const std::function<Status()>& work);
   // Hands `work` to the office's main thread without waiting for it; work
@@ -61,7 +63,7 @@ class OfficeSession {
   const posix::EndRequest& end() const { return limits_.end; }
 
   // Why the connection was closed by the launcher, if it was.
-  enum class Abandoned { kNo, kSilent, kEnding };
+  enum class Abandoned { kNo, kSilent, kBusy, kEnding };
   Abandoned abandoned() const { return abandoned_; }
 
   // Ends the connection for good, at the end of the launcher's run: its
@@ -71,8 +73,9 @@ class OfficeSession {
 
   // Whether the office still answers over this connection.
   bool Alive();
-  // Whether the office holds any document, hidden ones included.
-  bool HoldsDocuments();
+  // Whether the office holds any document, hidden ones included; kUnknown
+  // when it does not say.
+  office::Holding HoldsDocuments();
   // Asks the office to end; false when it refuses.
   bool Terminate();
 

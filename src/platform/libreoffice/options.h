@@ -2,6 +2,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,6 +27,10 @@ struct Options {
   // that shows a dialog or runs a macro gives signs of life, however long
   // its user takes.
   std::chrono::milliseconds callTimeout{60000};
+  // How long a call may go on while the office stays busy without progress
+  // (a macro that loops for ever, a share that never answers): the workbook
+  // is then left to the office as it is.
+  std::chrono::milliseconds busyCeiling{300000};
   // How long to wait for an office that already ran, once the started
   // soffice has handed its arguments over to it and exited.
   std::chrono::milliseconds handOverTimeout{15000};
@@ -42,6 +47,9 @@ struct Options {
   // The launcher's request to end (a signal): a wait for the office then
   // gives up at once.
   posix::EndRequest end;
+  // Called on the launcher's thread, at least ten times a second, while it
+  // waits for the office: its window repaints meanwhile.
+  std::function<void()> whileWaiting;
 };
 
 // Options for the user's own office: a per-user, per-profile pipe.

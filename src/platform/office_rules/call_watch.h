@@ -6,13 +6,21 @@
 // launcher's probes: while it shows a dialog, waits for its user or runs a
 // macro, and not while it is stuck. An office whose main thread works (a
 // load, one long statement of a macro) or that waits on a disk or a share
-// does not turn its loop, and is busy, not stuck: when busy counts as alive,
-// the caller looks for such work every workLookInterval and reports it.
-// The call is given up once the office has given no sign of life for
-// `silence`.
+// does not turn its loop, and is at work, not stuck: when that counts as
+// alive, the caller looks at the office every workLookInterval and reports
+// what it found. The call is given up as silent once the office has given
+// no sign of life for `silence`.
+//
+// An office can also be alive and never come back: a macro that loops for
+// ever (its loop may even turn the main loop now and then), a filter that
+// never ends, a share that never answers. So once the office has been busy
+// (its main thread spending much of its time, or waiting on files) for
+// `ceiling` without any progress (no file read or written), the call is
+// given up as busy: the office is left to it.
 #pragma once
 
 #include <chrono>
+#include <optional>
 
 namespace spc::office {
 
@@ -26,6 +34,19 @@ struct CallBounds {
   bool busyIsAlive = true;
   // How often the office is looked at for work.
   Clock::duration workLookInterval = std::chrono::seconds(1);
+  // How long the office may stay busy without progress.
+  Clock::duration ceiling = std::chrono::minutes(5);
+};
+
+// What one look at the office found since the look before.
+struct Work {
+  // Its main thread spent any processor time, or one of its threads waits on
+  // a file: a sign that it is at work.
+  bool worked = false;
+  // Its main thread spent much of the time working, or waits on a file.
+  bool busy = false;
+  // It read or wrote a file.
+  bool progressed = false;
 };
 
 class CallWatch {
@@ -39,16 +60,20 @@ class CallWatch {
   bool WorkLookDue(Clock::time_point now) const {
     return bounds_.busyIsAlive && now - lastWorkLook_ >= bounds_.workLookInterval;
   }
-  void Worked(bool worked, Clock::time_point now);
+  void Worked(const Work& work, Clock::time_point now);
 
-  // How long the wait may still go on; zero once the office is silent.
+  enum class Verdict { kWait, kSilent, kBusy };
+  Verdict Judge(Clock::time_point now) const;
+  // How long the wait may go on before the next judgement is due; zero once
+  // the verdict is not kWait.
   Clock::duration Left(Clock::time_point now) const;
-  bool Silent(Clock::time_point now) const { return Left(now) == Clock::duration::zero(); }
 
  private:
   CallBounds bounds_;
   Clock::time_point lastSign_;
   Clock::time_point lastWorkLook_;
+  // Since when the office has been busy without progress, if it is.
+  std::optional<Clock::time_point> busySince_;
 };
 
 }  // namespace spc::office

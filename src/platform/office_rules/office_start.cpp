@@ -82,6 +82,10 @@ std::string_view Describe(OfficeStart::Reason reason) {
       return "no answer on the pipe in time";
     case OfficeStart::Reason::kStoppedAnswering:
       return "the office stopped answering";
+    case OfficeStart::Reason::kBusy:
+      return "the office stayed busy without progress";
+    case OfficeStart::Reason::kUnsafeOffice:
+      return "the user's running office opens the pipe to others";
   }
   return "";
 }

@@ -37,7 +37,16 @@ struct StartBounds {
 class OfficeStart {
  public:
   enum class State { kNotStarted, kStarting, kAsking, kHandingOver, kAnswering, kGivenUp };
-  enum class Reason { kNone, kEnding, kCannotRun, kEndedBeforeAnswer, kNoAnswerInTime, kStoppedAnswering };
+  enum class Reason {
+    kNone,
+    kEnding,
+    kCannotRun,
+    kEndedBeforeAnswer,
+    kNoAnswerInTime,
+    kStoppedAnswering,
+    kBusy,
+    kUnsafeOffice
+  };
 
   explicit OfficeStart(StartBounds bounds = {}) : bounds_(bounds) {}
 
@@ -63,8 +72,9 @@ class OfficeStart {
   void Exited(bool ok, Clock::time_point now);
   void Answered();
   // Gives up for good (kEnding: the launcher is asked to end; kCannotRun:
-  // the office could not be started; kStoppedAnswering: a connection to it
-  // was given up).
+  // the office could not be started; kStoppedAnswering, kBusy: a call on a
+  // connection to it was given up; kUnsafeOffice: the user's running office
+  // would open, or opened, the pipe to others).
   void GiveUp(Reason reason);
   // Gives up when the budget is spent, never while the office asks its
   // user: true then.

@@ -4,14 +4,25 @@
 // qt/office_questions_x11.h looks at the display and moves the keyboard as
 // this says.
 //
-// While the launcher's Open dialog is up, the user may be typing without
-// looking: the question stays under the dialog, and should it take the
-// keyboard (a window manager gives a new window the keyboard), the keyboard
-// goes straight back to the dialog. Once the dialog is closed, the question
-// comes forward with the keyboard, but not before it has been up for
-// `typingPause` and the user has typed nothing into the launcher's windows
-// for as long: keys typed right after the choice are not to answer it. Once
-// the question is gone, the keyboard goes back where it was.
+// The keeper undoes only what the window manager does when the question
+// shows, never what the user does:
+// - While the launcher's Open dialog is up, the user may be typing without
+//   looking. A question that takes the keyboard as it shows (a window
+//   manager gives a new window the keyboard) gives it straight back to the
+//   dialog. A question the user brings forward later (Alt+Tab, a click)
+//   keeps it until it is answered; the keyboard then goes back to the
+//   dialog's file name.
+// - Once the dialog is closed, the question comes forward with the keyboard
+//   when the keyboard is in the launcher's windows or nowhere, but only once
+//   the question has been up, the dialog closed, and the user typed nothing
+//   into the launcher's windows for `typingPause`: keys typed right after the
+//   choice are not to answer it. When the keyboard is in another program's
+//   window, it stays there: the question asks for the user's attention the
+//   standard way, and is waited for; should it take the keyboard as it
+//   shows, the keyboard goes back to that window.
+// - Once the question is gone, the keyboard goes back to the dialog if it is
+//   up, else to the launcher's window, unless the user was in another
+//   program's window then.
 #pragma once
 
 #include <chrono>
@@ -46,15 +57,19 @@ struct QuestionScene {
 // Where the keyboard goes after a look.
 enum class KeyboardMove {
   kStay,
-  kToDialog,    // back to the Open dialog, at once
-  kToQuestion,  // the question raised above the launcher's window, with the keyboard
-  kBack,        // the question is gone: to the dialog if it is up, else to the launcher's widget that had it
+  kToDialog,         // back to the Open dialog, at once
+  kToQuestion,       // the question raised above the launcher's window, with the keyboard
+  kToOtherProgram,   // back to the other program's window that had it before the question took it
+  kAskForAttention,  // the question marked as asking for the user's attention; the keyboard stays
+  kBack,             // the question is gone: to the dialog if it is up, else to the launcher's widget that had it
 };
 
 class QuestionKeeper {
  public:
   static constexpr Clock::duration kTypingPause = std::chrono::seconds(1);
 
+  // `typingPause` also bounds the question's appearance: a question that has
+  // the keyboard within it of showing took it as it showed.
   explicit QuestionKeeper(Clock::duration typingPause = kTypingPause) : typingPause_(typingPause) {}
 
   struct Decision {
@@ -70,15 +85,22 @@ class QuestionKeeper {
   bool Watching(Clock::time_point now) const { return looked_ && now - lastLook_ <= typingPause_; }
 
  private:
+  Decision Asked(Clock::time_point now, const QuestionScene& scene);
+
   Clock::duration typingPause_;
   bool looked_ = false;
   Clock::time_point lastLook_{};
-  // Whether a question was up at the last look.
-  bool asked_ = false;
-  // The question last brought forward, and the one waiting to be, since when.
-  WindowId shown_ = 0;
-  WindowId pending_ = 0;
-  Clock::time_point pendingSince_{};
+  // Where the keyboard was at the last look, whether the dialog was up then,
+  // and when it was first seen closed.
+  Keyboard lastKeyboard_ = Keyboard::kLauncher;
+  bool wasChoosing_ = false;
+  Clock::time_point closedAt_{};
+  // The question up, since when, and what became of it.
+  WindowId question_ = 0;
+  Clock::time_point since_{};
+  bool userTookIt_ = false;      // the user brought it forward while the dialog was up
+  bool broughtForward_ = false;  // the keeper brought it forward after the choice
+  bool attention_ = false;       // it asks for the user's attention
 };
 
 }  // namespace spc::office

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <atomic>
+#include <optional>
 
 namespace spc::office {
 
@@ -29,24 +30,32 @@ struct EndFacts {
   bool stillRuns = false;
   // The run has a connection to it that was not given up.
   bool connected = false;
+  // It answered on its pipe during the run (so the user may have opened
+  // documents in it meanwhile).
+  bool answered = false;
 };
 
 enum class AtEnd {
   kLeave,           // the office stays as it is
-  kAskWhatItHolds,  // asked (bounded) whether it holds any document: Decide again with the answer
+  kAskWhatItHolds,  // asked, over the run's connection, whether it holds any document
+  kAskAfresh,       // the same over a new connection, bounded: the run's was given up
   kTerminate,       // asked to end (bounded), and made to end if it does not
-  kForce,           // made to end at once, with its processes and its pipe
+  kEnd,             // made to end at once: its own processes, not what it started
 };
 
-// An office is ended only when this run started it for the launcher alone:
-// one that ran before, that holds a workbook of the run's or is loading one
-// (also a load given up halfway, which goes on in it), or that holds any
-// document, is the user's and stays. One that never answered, stopped
-// answering or was left in the middle of a call holds nothing this run gave
-// it and is made to end.
+// An office is ended only when this run started it for the launcher alone
+// and it holds none of the user's documents: one that ran before, that holds
+// a workbook of the run's or is loading one (also a load given up halfway,
+// which goes on in it), or that holds any document, stays. One that never
+// answered on its pipe holds nothing and is ended.
 AtEnd OfficeAtEnd(const EndFacts& facts, const RunRecord& record);
-// The same once the office has said whether it holds any document (an
-// office that did not say counts as holding one).
-AtEnd OfficeAtEndHolding(bool holdsDocuments);
+
+// What the office said it holds: nothing, documents, or it could not be
+// asked (it does not answer).
+enum class Holding { kNothing, kDocuments, kUnknown };
+// The same once the office has been asked. One that cannot say is ended only
+// when the desktop shows no window of it (`showsWindow`; nothing where the
+// desktop cannot tell): it may hold the user's documents otherwise.
+AtEnd OfficeAtEndHolding(Holding holding, std::optional<bool> showsWindow);
 
 }  // namespace spc::office

@@ -44,6 +44,13 @@ std::optional<std::string> StatFields(const std::string& path) {
   return line.substr(close + 1);
 }
 
+std::vector<std::string> NulSeparated(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::vector<std::string> entries;
+  for (std::string entry; std::getline(file, entry, '\0');) entries.push_back(entry);
+  return entries;
+}
+
 std::set<unsigned long> SocketInodes(pid_t pid) {
   std::set<unsigned long> inodes;
   const std::string folder = "/proc/" + std::to_string(pid) + "/fd";

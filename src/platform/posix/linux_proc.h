@@ -20,6 +20,10 @@ std::vector<pid_t> IdsIn(const std::string& folder);
 // and parentheses: field 3 (the state letter) is the first of them.
 std::optional<std::string> StatFields(const std::string& path);
 
+// The NUL-separated entries of a file such as /proc/PID/cmdline or
+// /proc/PID/environ; none when it cannot be read.
+std::vector<std::string> NulSeparated(const std::string& path);
+
 // The inodes of the sockets the process holds open; empty when its
 // descriptors cannot be read (another user's process, or one that is gone).
 std::set<unsigned long> SocketInodes(pid_t pid);

@@ -8,7 +8,9 @@
 #include <QGuiApplication>
 #include <QTimer>
 #include <QWindow>
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
@@ -76,8 +78,17 @@ X11OfficeQuestions::X11OfficeQuestions(xcb_connection_t* connection, xcb_window_
       netWmPid_(x11::Atom(connection, "_NET_WM_PID")),
       netClientList_(x11::Atom(connection, "_NET_CLIENT_LIST")),
       netActiveWindow_(x11::Atom(connection, "_NET_ACTIVE_WINDOW")),
-      netSupportingWmCheck_(x11::Atom(connection, "_NET_SUPPORTING_WM_CHECK")) {
+      netSupportingWmCheck_(x11::Atom(connection, "_NET_SUPPORTING_WM_CHECK")),
+      netWmState_(x11::Atom(connection, "_NET_WM_STATE")),
+      netWmStateDemandsAttention_(x11::Atom(connection, "_NET_WM_STATE_DEMANDS_ATTENTION")) {
   QCoreApplication::instance()->installNativeEventFilter(this);
+  // The window manager's changes of the active window are heard on the
+  // root, beside what Qt listens to there.
+  if (const auto attributes = Ask<xcb_get_window_attributes_reply_t>(
+          connection_, xcb_get_window_attributes(connection_, root_), xcb_get_window_attributes_reply)) {
+    const std::uint32_t mask = attributes->your_event_mask | XCB_EVENT_MASK_PROPERTY_CHANGE;
+    Quietly(connection_, xcb_change_window_attributes_checked(connection_, root_, XCB_CW_EVENT_MASK, &mask));
+  }
 }
 
 X11OfficeQuestions::~X11OfficeQuestions() {
@@ -87,11 +98,16 @@ X11OfficeQuestions::~X11OfficeQuestions() {
 bool X11OfficeQuestions::nativeEventFilter(const QByteArray& eventType, void* message, qintptr* /*result*/) {
   if (eventType != "xcb_generic_event_t") return false;
   const auto* event = static_cast<const xcb_generic_event_t*>(message);
-  if ((event->response_type & 0x7f) != XCB_FOCUS_OUT) return false;
-  // A launcher's window lost the keyboard: if a question of the office took
-  // it while the Open dialog is up, it goes back at once rather than at the
-  // next look, so that no key the user types meanwhile reaches it. Only
-  // while the office starts, which it does while it is looked at.
+  const int type = event->response_type & 0x7f;
+  // A launcher's window lost the keyboard, or the window manager made
+  // another window the active one: if a question of the office took the
+  // keyboard as it showed, it goes back at once rather than at the next
+  // look, so that no key the user types meanwhile reaches it. Only while the
+  // office starts, which it does while it is looked at.
+  const bool activeChanged = type == XCB_PROPERTY_NOTIFY &&
+                             reinterpret_cast<const xcb_property_notify_event_t*>(event)->atom == netActiveWindow_ &&
+                             reinterpret_cast<const xcb_property_notify_event_t*>(event)->window == root_;
+  if (type != XCB_FOCUS_OUT && !activeChanged) return false;
   if (session_ == 0 || !keeper_.Watching(std::chrono::steady_clock::now())) return false;
   QTimer::singleShot(0, &context_, [this] { (void)Look(); });
   return false;
@@ -113,8 +129,11 @@ bool X11OfficeQuestions::Look() {
   QWindow* const dialog = Choosing();
   scene.question = question;
   scene.choosing = dialog != nullptr;
-  // Where the keyboard is matters only while a question is up.
-  if (question != XCB_NONE) scene.keyboard = KeyboardNow();
+  xcb_window_t focus = XCB_NONE;
+  scene.keyboard = KeyboardNow(focus);
+  // The other program's window the keyboard is in, for the question that
+  // would take it as it shows.
+  if (scene.keyboard == office::Keyboard::kElsewhere) otherProgram_ = focus;
   scene.lastKey = typing_.LastKey();
   const office::QuestionKeeper::Decision decision = keeper_.Look(std::chrono::steady_clock::now(), scene);
   switch (decision.move) {
@@ -128,6 +147,13 @@ bool X11OfficeQuestions::Look() {
       break;
     case office::KeyboardMove::kToQuestion:
       GiveKeyboardTo(question, Directly::IfNoWindowManager);
+      break;
+    case office::KeyboardMove::kToOtherProgram:
+      Note("a question of the office took the keyboard from another program: given back");
+      if (otherProgram_ != XCB_NONE) GiveKeyboardTo(otherProgram_, Directly::Also);
+      break;
+    case office::KeyboardMove::kAskForAttention:
+      AskForAttention(question);
       break;
     case office::KeyboardMove::kBack:
       GiveFocusBack();
@@ -204,20 +230,52 @@ pid_t X11OfficeQuestions::ShownByProcess(xcb_window_t window) {
   return -1;
 }
 
-office::Keyboard X11OfficeQuestions::KeyboardNow() {
+office::Keyboard X11OfficeQuestions::KeyboardNow(xcb_window_t& window) {
   const auto focus =
       Ask<xcb_get_input_focus_reply_t>(connection_, xcb_get_input_focus(connection_), xcb_get_input_focus_reply);
+  window = focus ? focus->focus : XCB_NONE;
   if (!focus || focus->focus == XCB_NONE || focus->focus == root_ || focus->focus == XCB_INPUT_FOCUS_POINTER_ROOT) {
     return office::Keyboard::kNowhere;
   }
+  // A window of a program, not of the window manager's own (which holds
+  // the keyboard where no program has it).
+  if (!ProgramsWindow(focus->focus)) return office::Keyboard::kNowhere;
   const pid_t process = ShownByProcess(focus->focus);
   // The office runs in a session of its own, led by the process the
   // launcher started: its windows are those of that session's processes.
   if (process > 0 && ::getsid(process) == session_) return office::Keyboard::kQuestion;
   if (process == ::getpid()) return office::Keyboard::kLauncher;
-  // A window that names no process (a window manager's frame) is taken for
-  // nobody's.
-  return process > 0 ? office::Keyboard::kElsewhere : office::Keyboard::kNowhere;
+  // Another program's, also one that names no process (a plain X client).
+  return office::Keyboard::kElsewhere;
+}
+
+bool X11OfficeQuestions::ProgramsWindow(xcb_window_t window) {
+  // Where a window manager runs, a program's windows are those it manages
+  // (_NET_CLIENT_LIST), or lie in one; without one, any window shown.
+  std::vector<xcb_window_t> clients;
+  const bool managed = WindowManagerRuns() && netClientList_ != XCB_ATOM_NONE;
+  if (managed) {
+    if (const auto list = Ask<xcb_get_property_reply_t>(
+            connection_, xcb_get_property(connection_, 0, root_, netClientList_, XCB_ATOM_WINDOW, 0, 4096),
+            xcb_get_property_reply)) {
+      const auto* windows = static_cast<const xcb_window_t*>(xcb_get_property_value(list.get()));
+      clients.assign(windows, windows + xcb_get_property_value_length(list.get()) / 4);
+    }
+  }
+  for (int depth = 0; depth < 8 && window != XCB_NONE && window != root_; ++depth) {
+    if (managed) {
+      if (std::find(clients.begin(), clients.end(), window) != clients.end()) return true;
+    } else if (const auto attributes = Ask<xcb_get_window_attributes_reply_t>(
+                   connection_, xcb_get_window_attributes(connection_, window), xcb_get_window_attributes_reply);
+               attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE) {
+      return true;
+    }
+    const auto tree =
+        Ask<xcb_query_tree_reply_t>(connection_, xcb_query_tree(connection_, window), xcb_query_tree_reply);
+    if (!tree) return false;
+    window = tree->parent;
+  }
+  return false;
 }
 
 bool X11OfficeQuestions::WindowManagerRuns() {
@@ -231,6 +289,40 @@ bool X11OfficeQuestions::WindowManagerRuns() {
   // window that is gone with it.
   return Ask<xcb_get_window_attributes_reply_t>(connection_, xcb_get_window_attributes(connection_, child),
                                                 xcb_get_window_attributes_reply) != nullptr;
+}
+
+void X11OfficeQuestions::AskForAttention(xcb_window_t window) {
+  // The window manager's way (_NET_WM_STATE_DEMANDS_ATTENTION, asked as a
+  // pager would): its taskbar entry or frame shows it.
+  if (netWmState_ != XCB_ATOM_NONE && netWmStateDemandsAttention_ != XCB_ATOM_NONE) {
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = window;
+    message.type = netWmState_;
+    message.data.data32[0] = 1;  // add
+    message.data.data32[1] = netWmStateDemandsAttention_;
+    message.data.data32[3] = 2;  // from a pager
+    Quietly(connection_,
+            xcb_send_event_checked(connection_, 0, root_,
+                                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                                   reinterpret_cast<const char*>(&message)));
+  }
+  // And ICCCM's: the urgency hint of the window's WM_HINTS, nine words of
+  // which the first holds the flags.
+  const auto hints = Ask<xcb_get_property_reply_t>(
+      connection_, xcb_get_property(connection_, 0, window, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 0, 9),
+      xcb_get_property_reply);
+  std::uint32_t words[9] = {};
+  if (hints && hints->format == 32) {
+    const int count = std::min(9, xcb_get_property_value_length(hints.get()) / 4);
+    std::memcpy(words, xcb_get_property_value(hints.get()), static_cast<std::size_t>(count) * 4);
+  }
+  constexpr std::uint32_t kUrgencyHint = 1u << 8;
+  words[0] |= kUrgencyHint;
+  Quietly(connection_, xcb_change_property_checked(connection_, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_HINTS,
+                                                   XCB_ATOM_WM_HINTS, 32, 9, words));
+  Note("a question of the office asks for the user's attention: the keyboard is in another program");
 }
 
 void X11OfficeQuestions::Activate(xcb_window_t window) {

@@ -36,6 +36,7 @@ class X11OfficeQuestions final : public OfficeQuestions, private QAbstractNative
   // Looks at the desktop, tells the keeper what it shows and moves the
   // keyboard as it says.
   bool Asking(pid_t session) override;
+  bool ShowsWindow(pid_t session) override { return FindWindowOf(session) != XCB_NONE; }
 
   // A startup notification id (DESKTOP_STARTUP_ID) for an office started
   // now: it carries the X server's present time, which GTK gives the office's
@@ -45,8 +46,9 @@ class X11OfficeQuestions final : public OfficeQuestions, private QAbstractNative
   static std::string StartupId();
 
  private:
-  // Sees the launcher's windows lose the keyboard, as it happens: the
-  // desktop is looked at again at once.
+  // Sees the launcher's windows lose the keyboard, or the window manager
+  // activate another window, as it happens: the desktop is looked at again
+  // at once.
   bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
   // One look: the scene, the keeper's decision, the move.
   bool Look();
@@ -56,8 +58,12 @@ class X11OfficeQuestions final : public OfficeQuestions, private QAbstractNative
   // XCB_NONE when there is none.
   xcb_window_t FindWindowOf(pid_t session);
   // Where the keyboard is: in a window of the office's session, of the
-  // launcher's, of another program's, or nowhere.
-  office::Keyboard KeyboardNow();
+  // launcher's, of another program's, or nowhere; `window` is the window
+  // that has it.
+  office::Keyboard KeyboardNow(xcb_window_t& window);
+  // Whether `window`, or a window it lies in, is a program's (not one of the
+  // window manager's own).
+  bool ProgramsWindow(xcb_window_t window);
   // The process that shows `window`, or a window it lies in; -1 if none says.
   pid_t ShownByProcess(xcb_window_t window);
   // The process a window's _NET_WM_PID names; -1 if none.
@@ -73,6 +79,9 @@ class X11OfficeQuestions final : public OfficeQuestions, private QAbstractNative
   // Asks the window manager to raise `window` and give it the keyboard, as a
   // pager would.
   void Activate(xcb_window_t window);
+  // Marks `window` as asking for the user's attention, without moving it or
+  // the keyboard.
+  void AskForAttention(xcb_window_t window);
   bool WindowManagerRuns();
 
   xcb_connection_t* connection_;
@@ -81,9 +90,13 @@ class X11OfficeQuestions final : public OfficeQuestions, private QAbstractNative
   xcb_atom_t netClientList_;
   xcb_atom_t netActiveWindow_;
   xcb_atom_t netSupportingWmCheck_;
+  xcb_atom_t netWmState_;
+  xcb_atom_t netWmStateDemandsAttention_;
   // The office's session, once asked about.
   pid_t session_ = 0;
   office::QuestionKeeper keeper_;
+  // The other program's window that last had the keyboard.
+  xcb_window_t otherProgram_ = XCB_NONE;
   // The launcher's own widget that had the keyboard when the office last
   // showed no question: it has it again once a question has come and gone.
   QPointer<QWidget> focusWidgetBefore_;
