@@ -1,12 +1,13 @@
 // An exclusive lock that the user's processes take by name (flock on a file
 // in a folder of the user's own): two launchers opening the same workbook in
-// the same office take turns. Released when the object goes, or when its
-// process ends however it ends.
+// the same office take turns. Released when the object goes, its file
+// removed then, or when its process ends however it ends.
 #pragma once
 
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "platform/posix/end_request.h"
 
@@ -22,7 +23,10 @@ class NamedLock {
   static std::optional<NamedLock> Take(const std::string& name, const EndRequest& end,
                                        const std::function<void()>& waiting = {});
 
-  NamedLock(NamedLock&& other) noexcept : descriptor_(other.descriptor_) { other.descriptor_ = -1; }
+  NamedLock(NamedLock&& other) noexcept
+      : path_(std::move(other.path_)), descriptor_(other.descriptor_), waited_(other.waited_) {
+    other.descriptor_ = -1;
+  }
   NamedLock& operator=(NamedLock&&) = delete;
   NamedLock(const NamedLock&) = delete;
   NamedLock& operator=(const NamedLock&) = delete;
@@ -32,14 +36,16 @@ class NamedLock {
   bool waited() const { return waited_; }
 
  private:
-  explicit NamedLock(int descriptor, bool waited) : descriptor_(descriptor), waited_(waited) {}
+  NamedLock(std::string path, int descriptor, bool waited)
+      : path_(std::move(path)), descriptor_(descriptor), waited_(waited) {}
+  std::string path_;
   int descriptor_ = -1;
   bool waited_ = false;
 };
 
 // The folder of the user's own that such locks live in: $XDG_RUNTIME_DIR
 // when it is the user's and nobody else's, else /tmp/spc-launcher-UID, made
-// so. Empty when neither can be had.
+// so (and removed with the last lock in it). Empty when neither can be had.
 std::string UsersOwnFolder();
 
 }  // namespace spc::posix
