@@ -100,11 +100,19 @@ choose_in() {
   xdotool key Return
 }
 
-n=0
+# The number of the next copy of a workbook. The timing functions run in
+# command substitutions, subshells whose variables die with them: the count
+# is kept in a file, so that no run is given a name an earlier one opened.
+next_copy() {
+  local n
+  n=$(($(cat "$work/copies" 2>/dev/null || echo 0) + 1))
+  echo "$n" >"$work/copies"
+  echo "$n"
+}
 # Times one launcher run on a fresh copy of the fixture $1; prints ms.
 time_launcher() {
-  n=$((n + 1))
-  local name="carte-$n.xls" start end pid
+  local name start end pid
+  name="carte-$(next_copy).xls"
   cp "$fixtures/$1" "$work/books/$name"
   rm -f "$log"
   "$launcher" &
@@ -117,8 +125,8 @@ time_launcher() {
 # Times the peer on a fresh copy of unprotected.xls; prints ms until the
 # window is shown with Auto_Open done, and until the window alone is shown.
 time_peer() {
-  n=$((n + 1))
-  local name="direct-$n.xls" start shown="timeout" end
+  local name start shown="timeout" end
+  name="direct-$(next_copy).xls"
   cp "$fixtures/unprotected.xls" "$work/books/$name"
   rm -f "$log"
   # Its output goes nowhere: it outlives the command substitution that reads
