@@ -25,9 +25,20 @@
 #
 # Each run opens a fresh copy of the workbook, so that no run finds it open.
 #
+# Both run in a session bus of the benchmark's own, as in a desktop session
+# (SESSION_BUS=0: without one).
+#
 # Usage: bench/libreoffice/run.sh path/to/spc-launcher FIXTURE_DIR [rounds]
 #   (make_fixtures FIXTURE_DIR makes the workbooks)
 set -uo pipefail
+# A desktop session always has its session bus, and the office's GTK plugin
+# uses it for every window it shows (without one, each window waits on GLib's
+# failed look for it). The benchmark runs in a bus of its own unless
+# SESSION_BUS=0 (as it ran before it had one) or one is there.
+if [ "${SESSION_BUS:-1}" != 0 ] && [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ] && [ -z "${SPC_BENCH_IN_BUS:-}" ]; then
+  command -v dbus-run-session >/dev/null || { echo "missing: dbus-run-session (scripts/packages.sh lists it)" >&2; exit 1; }
+  SPC_BENCH_IN_BUS=1 exec dbus-run-session -- "$0" "$@"
+fi
 launcher=$1
 fixtures=$2
 rounds=${3:-5}

@@ -77,5 +77,19 @@ TEST(NamedLock, AnEndRequestStopsTheWait) {
   ::close(ends[1]);
 }
 
+TEST(NamedLock, ATryGivesUpAtOnceWhileAnotherHoldsItAndTakesItOnceFree) {
+  const RuntimeFolder runtime;
+  std::optional<NamedLock> held = NamedLock::Take("opening-book", EndRequest());
+  ASSERT_TRUE(held.has_value());
+  EXPECT_FALSE(NamedLock::TryTake("opening-book").has_value());
+  EXPECT_TRUE(NamedLock::TryTake("opening-other").has_value());
+  held.reset();
+  std::optional<NamedLock> tried = NamedLock::TryTake("opening-book");
+  ASSERT_TRUE(tried.has_value());
+  EXPECT_FALSE(tried->waited());
+  tried.reset();
+  EXPECT_TRUE(runtime.Empty()) << "a lock file was left";
+}
+
 }  // namespace
 }  // namespace spc::posix

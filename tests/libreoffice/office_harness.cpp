@@ -20,12 +20,14 @@
 #include <com/sun/star/container/XEnumeration.hpp>
 #include <com/sun/star/container/XEnumerationAccess.hpp>
 #include <com/sun/star/container/XIndexAccess.hpp>
+#include <com/sun/star/container/XNameAccess.hpp>
 #include <com/sun/star/document/MacroExecMode.hpp>
 #include <com/sun/star/frame/XComponentLoader.hpp>
 #include <com/sun/star/frame/XController.hpp>
 #include <com/sun/star/frame/XFrame.hpp>
 #include <com/sun/star/frame/XFrames.hpp>
 #include <com/sun/star/frame/XStorable.hpp>
+#include <com/sun/star/lang/XMultiServiceFactory.hpp>
 #include <com/sun/star/sheet/XSpreadsheetDocument.hpp>
 #include <com/sun/star/sheet/XSpreadsheets.hpp>
 #include <com/sun/star/table/XCell.hpp>
@@ -424,6 +426,35 @@ bool OfficeProbe::WindowVisible(const Reference<css::frame::XModel>& document) {
   } catch (const uno::Exception&) {
     return false;
   }
+}
+
+std::vector<std::string> OfficeProbe::RecentDocuments() {
+  if (!session_) return {"<no connection>"};
+  std::vector<std::string> recent;
+  try {
+    const Reference<css::lang::XMultiServiceFactory> provider(
+        session_->context()->getServiceManager()->createInstanceWithContext(
+            "com.sun.star.configuration.ConfigurationProvider", session_->context()),
+        uno::UNO_QUERY_THROW);
+    css::beans::PropertyValue path;
+    path.Name = "nodepath";
+    path.Value <<= rtl::OUString("/org.openoffice.Office.Histories/Histories");
+    const uno::Any argument(path);
+    const Reference<css::container::XNameAccess> histories(
+        provider->createInstanceWithArguments("com.sun.star.configuration.ConfigurationAccess",
+                                              uno::Sequence<uno::Any>(&argument, 1)),
+        uno::UNO_QUERY_THROW);
+    Reference<css::container::XNameAccess> pickList;
+    histories->getByName("PickList") >>= pickList;
+    Reference<css::container::XNameAccess> items;
+    if (pickList.is()) pickList->getByName("ItemList") >>= items;
+    if (items.is()) {
+      for (const rtl::OUString& url : items->getElementNames()) recent.push_back(Utf8(url));
+    }
+  } catch (const uno::Exception&) {
+    recent.push_back("<office did not answer>");
+  }
+  return recent;
 }
 
 std::vector<std::string> OfficeProbe::VisibleDialogs() {

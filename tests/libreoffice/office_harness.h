@@ -124,6 +124,9 @@ class OfficeProbe {
   std::vector<std::string> VisibleDialogs();
   // The path of the document's file.
   std::filesystem::path PathOf(const css::uno::Reference<css::frame::XModel>& document);
+  // The office's recent documents (their URLs), as its File menu lists
+  // them; "<office did not answer>" when it could not be asked.
+  std::vector<std::string> RecentDocuments();
 
  private:
   std::shared_ptr<OfficeSession> session_;

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <com/sun/star/util/XCloseable.hpp>
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
@@ -199,6 +200,114 @@ TEST_F(Office, ProtectedWorkbooksOpenVisibleAndEachOpenMacroRunsOnce) {
     EXPECT_EQ(again.Run(), Outcome::kHandedOver);
   }
   EXPECT_EQ(Macros(), (std::vector<std::string>{"Auto_Open"}));
+}
+
+// While the user is still in the Open dialog, the workbook it names is
+// loaded, hidden and with its macros off: the one chosen then only has to
+// show. One named and not chosen leaves nothing: no document, no lock file,
+// no recent-documents entry, no macro run.
+TEST_F(Office, AWorkbookLoadedWhileTheUserChoosesIsKeptOnlyWhenChosen) {
+  Options options = options_;
+  options.preloadPassword = std::u16string(test_workbook::kPassword16);
+  const fs::path named = dir_->path() / "named ahead.xls";
+  const fs::path chosen = dir_->path() / "chosen.xls";
+  fs::copy_file(Fixture("protected.xls"), named, fs::copy_options::overwrite_existing);
+  fs::copy_file(Fixture("protected-rc4.xls"), chosen, fs::copy_options::overwrite_existing);
+  fs::remove(log_);
+  const auto lockFileOf = [](const fs::path& workbook) {
+    return workbook.parent_path() / (".~lock." + workbook.filename().string() + "#");
+  };
+  std::unique_ptr<OfficeProbe> probe;
+  // The dialog names `path` a few times a second until the office holds
+  // `awaited` (its workbook loaded ahead), or no longer holds it (`gone`).
+  const auto nameUntil = [&](OfficeAutomation& automation, const fs::path& path, const fs::path& awaited,
+                             bool gone) -> ::testing::AssertionResult {
+    const auto deadline = Clock::now() + kHang;
+    while (Clock::now() < deadline) {
+      automation.Prepare(path.u16string());
+      if (!probe || !probe->connected()) probe = std::make_unique<OfficeProbe>(options);
+      if (probe->connected()) {
+        const std::optional<Reference<css::frame::XModel>> document = probe->Document(awaited);
+        if (document && document->is() != gone) return ::testing::AssertionSuccess();
+      }
+      std::this_thread::sleep_for(50ms);
+    }
+    return ::testing::AssertionFailure() << awaited << (gone ? " stayed open" : " was not loaded");
+  };
+  const auto recentNamesIt = [&](const fs::path& workbook) {
+    for (const std::string& url : probe->RecentDocuments()) {
+      if (url.find(workbook.filename().string().substr(0, 5)) != std::string::npos) return true;
+    }
+    return false;
+  };
+
+  {
+    SCOPED_TRACE("named, then another named and chosen");
+    {
+      const std::unique_ptr<OfficeAutomation> automation = MakeAutomation(options);
+      ASSERT_TRUE(nameUntil(*automation, named, named, false));
+      Reference<css::frame::XModel> document;
+      ASSERT_TRUE(IsOpen(*probe, named, &document));
+      EXPECT_FALSE(probe->WindowVisible(document)) << "a workbook not yet chosen shows";
+      EXPECT_TRUE(fs::exists(lockFileOf(named)));
+      EXPECT_EQ(Macros(), std::vector<std::string>{}) << "a macro ran before the choice";
+      // The user moves on to another file: the first goes while they choose.
+      ASSERT_TRUE(nameUntil(*automation, chosen, named, true));
+      LauncherRun run(chosen, *automation);
+      EXPECT_EQ(run.Run(), Outcome::kHandedOver);
+    }
+    // A look of the test's own once the launcher has gone. The look made
+    // while it ran may have been handed the launcher's own proxies of the
+    // office's objects (same objects, same process), gone with its
+    // connection: it goes first, and with it those proxies.
+    probe.reset();
+    probe = std::make_unique<OfficeProbe>(options, kProbePatience);
+    EXPECT_EQ(Macros(), (std::vector<std::string>{"Workbook_Open", "Auto_Open"}));
+    EXPECT_TRUE(IsNotOpen(*probe, named));
+    EXPECT_FALSE(fs::exists(lockFileOf(named))) << "the office's lock file of a workbook not chosen was left";
+    Reference<css::frame::XModel> document;
+    ASSERT_TRUE(IsOpen(*probe, chosen, &document));
+    EXPECT_TRUE(probe->WindowVisible(document));
+  }
+  {
+    SCOPED_TRACE("named, then nothing chosen");
+    fs::remove(log_);
+    {
+      const std::unique_ptr<OfficeAutomation> automation = MakeAutomation(options);
+      ASSERT_TRUE(nameUntil(*automation, named, named, false));
+    }  // the dialog cancelled: the run ends
+    probe.reset();
+    probe = std::make_unique<OfficeProbe>(options, kProbePatience);
+    EXPECT_TRUE(IsNotOpen(*probe, named));
+    EXPECT_FALSE(fs::exists(lockFileOf(named)));
+    EXPECT_EQ(Macros(), std::vector<std::string>{});
+    EXPECT_FALSE(recentNamesIt(named)) << "a workbook never chosen is among the recent documents";
+    // Where a workbook its user opens and closes is listed.
+    const fs::path byHand = dir_->path() / "opened by hand.xls";
+    fs::copy_file(Fixture("unprotected.xls"), byHand, fs::copy_options::overwrite_existing);
+    const Reference<css::frame::XModel> opened = probe->Load(byHand);
+    ASSERT_TRUE(opened.is());
+    Reference<css::util::XCloseable>(opened, css::uno::UNO_QUERY_THROW)->close(true);
+    EXPECT_TRUE(recentNamesIt(byHand)) << "the office lists no recent document";
+  }
+  {
+    SCOPED_TRACE("named and chosen: shown, its open macros once each");
+    {
+      const std::unique_ptr<OfficeAutomation> automation = MakeAutomation(options);
+      ASSERT_TRUE(nameUntil(*automation, named, named, false));
+      LauncherRun run(named, *automation);
+      EXPECT_EQ(run.Run(), Outcome::kHandedOver);
+    }
+    probe.reset();
+    probe = std::make_unique<OfficeProbe>(options, kProbePatience);
+    EXPECT_EQ(Macros(), (std::vector<std::string>{"Workbook_Open", "Auto_Open"}));
+    std::this_thread::sleep_for(3s);
+    EXPECT_EQ(Macros(), (std::vector<std::string>{"Workbook_Open", "Auto_Open"}));
+    Reference<css::frame::XModel> document;
+    ASSERT_TRUE(IsOpen(*probe, named, &document));
+    EXPECT_TRUE(probe->WindowVisible(document));
+    EXPECT_EQ(probe->CellText(document, 0, 0), "Auto_Open ran");
+  }
 }
 
 // Another user's socket at the pipe's path would receive the workbook's path

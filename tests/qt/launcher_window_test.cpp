@@ -11,10 +11,12 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QFontMetrics>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -368,6 +370,45 @@ TEST_F(LauncherRun, TheFileNameHasTheKeyboardAndTypingInItOpensNoPopup) {
   EXPECT_EQ(RunLauncher(), static_cast<int>(Outcome::kNoFileChosen));
   EXPECT_TRUE(fileNameFocused);
   EXPECT_EQ(popup, "none");
+}
+
+// While the dialog is up, the launcher is told a few times a second which
+// file it names (what it may load ahead): the name typed, in full, or the
+// file selected in the list.
+TEST_F(LauncherRun, WhileTheUserChoosesTheLauncherHearsWhichFileTheDialogNames) {
+  const QString typed = MakeFile(QStringLiteral("Cartes/carte-1.xls"));
+  const QString selected = MakeFile(QStringLiteral("Cartes/carte-2.xls"));
+  std::vector<QString> heard;
+  const auto heardNow = [&] { return heard.empty() ? QString() : heard.back(); };
+  QString afterTyping, afterSelecting;
+  WhenShown<QFileDialog>([&](QFileDialog* dialog) {
+    auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(edit, nullptr);
+    QTest::keyClicks(edit, typed);
+    for (int i = 0; i < 40 && heardNow() != typed; ++i) QTest::qWait(25);
+    afterTyping = heardNow();
+    // Then clicks the other in the dialog's list of its folder.
+    edit->clear();
+    dialog->setDirectory(QFileInfo(selected).absolutePath());
+    auto* list = dialog->findChild<QListView*>(QStringLiteral("listView"));
+    ASSERT_NE(list, nullptr);
+    auto* model = qobject_cast<QFileSystemModel*>(list->model());
+    ASSERT_NE(model, nullptr);
+    QRect where;
+    for (int i = 0; i < 40 && where.isEmpty(); ++i) {
+      QTest::qWait(25);
+      where = list->visualRect(model->index(selected));
+    }
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, where.center());
+    for (int i = 0; i < 40 && heardNow() != selected; ++i) QTest::qWait(25);
+    afterSelecting = heardNow();
+    dialog->reject();
+  });
+  const int status = app::Run(spreadsheet_, [&](const std::u16string& named) { heard.push_back(ToQString(named)); });
+  EXPECT_EQ(status, static_cast<int>(Outcome::kNoFileChosen));
+  EXPECT_EQ(afterTyping, typed);
+  EXPECT_EQ(afterSelecting, selected);
+  EXPECT_EQ(spreadsheet_.applicationsCreated, 0);
 }
 
 TEST_F(LauncherRun, TypedNameOfAMissingFileIsRefusedAndTheDialogStaysOpen) {

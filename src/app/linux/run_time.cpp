@@ -30,7 +30,8 @@ class LauncherStyle final : public QProxyStyle {
 
 }  // namespace
 
-int Run(SpreadsheetAutomation& spreadsheet, std::function<void()> whileChoosing, posix::EndRequest end) {
+int Run(SpreadsheetAutomation& spreadsheet, std::function<void(const std::u16string&)> whileChoosing,
+        posix::EndRequest end) {
   // The launcher speaks French: Qt's own texts (dialog buttons, labels) too,
   // whatever the user's locale.
   QTranslator qtTexts;

@@ -15,8 +15,9 @@ namespace spc::app {
 // by the launcher, or by the program after it should that unload have
 // failed: a frameless full-screen window must never outlive the run).
 // `whileChoosing`, when given, is called a few times a second while the Open
-// dialog is on screen. When the launcher is asked to end (`end`), its own
+// dialog is on screen, with the file the dialog names then. When the launcher is asked to end (`end`), its own
 // waits on the file system stop.
-int Run(SpreadsheetAutomation& spreadsheet, std::function<void()> whileChoosing = {}, posix::EndRequest end = {});
+int Run(SpreadsheetAutomation& spreadsheet, std::function<void(const std::u16string&)> whileChoosing = {},
+        posix::EndRequest end = {});
 
 }  // namespace spc::app

@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 
+#include "launcher/form3.h"
 #include "platform/libreoffice/libreoffice_automation.h"
 #ifdef SPC_HAVE_XCB
 #include "platform/qt/office_questions_x11.h"
@@ -30,6 +31,9 @@ DesktopSpreadsheet MakeSpreadsheetAutomation([[maybe_unused]] posix::EndRequest 
 #ifdef SPC_HAVE_LIBREOFFICE
   libreoffice::Options options = libreoffice::DefaultOptions();
   options.end = end;
+  // The workbook the user names in the Open dialog is loaded while they
+  // choose, with the password the launcher opens it with.
+  options.preloadPassword = std::u16string(text::kWorkbookPassword);
   // The launcher's window repaints while it waits for the office; the
   // user's input waits (nothing of the launcher's takes any then).
   options.whileWaiting = [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
@@ -48,7 +52,7 @@ DesktopSpreadsheet MakeSpreadsheetAutomation([[maybe_unused]] posix::EndRequest 
 #endif
   std::unique_ptr<libreoffice::OfficeAutomation> office = libreoffice::MakeAutomation(options);
   libreoffice::OfficeAutomation* const prepared = office.get();
-  return {std::move(office), [prepared] { prepared->Prepare(); }};
+  return {std::move(office), [prepared](const std::u16string& named) { prepared->Prepare(named); }};
 #else
   return {std::make_unique<NoSpreadsheet>(), {}};
 #endif

@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "platform/posix/end_request.h"
 #include "platform/spreadsheet.h"
@@ -14,9 +15,9 @@ namespace spc::app {
 struct DesktopSpreadsheet {
   std::unique_ptr<SpreadsheetAutomation> automation;
   // Readies the application without waiting for it, called a few times a
-  // second while the Open dialog is up; empty where there is nothing to
-  // ready.
-  std::function<void()> prepare;
+  // second while the Open dialog is up with the file the dialog names then;
+  // empty where there is nothing to ready.
+  std::function<void(const std::u16string&)> prepare;
 };
 
 // LibreOffice Calc when the program is built with it; otherwise an

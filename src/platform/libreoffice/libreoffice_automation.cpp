@@ -5,26 +5,23 @@
 //                process opened
 //   Application  DisplayAlerts, Visible, Workbooks
 //   Workbooks    Open: as office_rules/workbook_open.h plans it, loads the
-//                file with macros off, shows it and allows its macros for the
-//                user once the office has passed its open event
+//                file with macros off (or finds it loaded while the user
+//                chose, workbook_preload.h), shows it and allows its macros
+//                for the user once the office has passed its open event
 //                (workbook_macros.h), runs its Workbook_Open
 //   Workbook     RunAutoMacros: runs Auto_Open through the document's script
 //                provider
 //
-// No object here closes a document or ends the office.
+// No object here closes a document of the user's or ends the office: the
+// only documents closed are those loaded ahead and not chosen.
 #include "platform/libreoffice/libreoffice_automation.h"
 
-#include <com/sun/star/awt/XWindow2.hpp>
 #include <com/sun/star/beans/PropertyValue.hpp>
-#include <com/sun/star/container/XEnumeration.hpp>
-#include <com/sun/star/container/XEnumerationAccess.hpp>
 #include <com/sun/star/container/XNameAccess.hpp>
-#include <com/sun/star/frame/XComponentLoader.hpp>
 #include <com/sun/star/frame/XController.hpp>
 #include <com/sun/star/frame/XFrame.hpp>
 #include <com/sun/star/lang/XMultiServiceFactory.hpp>
 #include <com/sun/star/uno/Exception.hpp>
-#include <com/sun/star/util/XCloseable.hpp>
 #include <optional>
 #include <vector>
 
@@ -32,12 +29,13 @@
 #include "platform/libreoffice/load_arguments.h"
 #include "platform/libreoffice/office_run.h"
 #include "platform/libreoffice/office_session.h"
+#include "platform/libreoffice/office_workbooks.h"
 #include "platform/libreoffice/run_procedure.h"
 #include "platform/libreoffice/uno_text.h"
 #include "platform/libreoffice/workbook_macros.h"
+#include "platform/libreoffice/workbook_preload.h"
 #include "platform/libreoffice/xls_encryption.h"
 #include "platform/office_rules/workbook_open.h"
-#include "platform/posix/guarded_read.h"
 #include "platform/posix/named_lock.h"
 #include "support/diagnostics.h"
 #include "support/utf.h"
@@ -71,6 +69,8 @@ struct RunState {
   Reference<css::frame::XModel> lastOpened;
   // Whether the office's administrator has turned macros off, once read.
   std::optional<bool> macrosLockedDown;
+  // The workbook loaded while the user chooses, if the run loads one.
+  std::unique_ptr<WorkbookPreload> preload;
 
   void Opened(const Reference<css::frame::XModel>& document) {
     lastOpened = document;
@@ -188,96 +188,6 @@ Expected<std::optional<std::u16string>> PasswordOf(const OpenOptions& options) {
   return std::optional<std::u16string>();
 }
 
-// How the workbook is encrypted, read from its file: a share that wakes or
-// reconnects keeps only a child process waiting, and a later stall only the
-// reader's thread (posix/guarded_read.h). Fails only when the launcher is
-// asked to end first.
-Expected<XlsEncryption> EncryptionOf(const std::u16string& filename, const posix::EndRequest& end) {
-  const std::optional<XlsEncryption> read =
-      posix::GuardedRead<XlsEncryption>(filename, posix::ProbeKind::kContent, end, [filename] {
-        const Expected<std::string> path = ToUtf8(filename);
-        return path ? ReadXlsEncryption(*path) : XlsEncryption{};
-      });
-  if (!read) return Status(code::kFail, "reading the workbook's encryption", "the launcher is ending");
-  return *read;
-}
-
-// The name of the lock that a launcher holds while it opens the workbook at
-// `url` in the office reached through `office`: a short, stable tag of both.
-std::string OpeningLockName(const std::string& office, const OUString& url) {
-  std::uint64_t hash = 14695981039346656037ull;  // FNV-1a
-  const auto add = [&hash](unsigned char c) {
-    hash ^= c;
-    hash *= 1099511628211ull;
-  };
-  for (const char c : office) add(static_cast<unsigned char>(c));
-  add(0);
-  for (sal_Int32 i = 0; i < url.getLength(); ++i) {
-    add(static_cast<unsigned char>(url[i] & 0xFF));
-    add(static_cast<unsigned char>(url[i] >> 8));
-  }
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string name = "opening-";
-  for (int shift = 60; shift >= 0; shift -= 4) name += kDigits[(hash >> shift) & 0xF];
-  return name;
-}
-
-// Whether a document was loaded hidden, as the launcher loads, and has not
-// been shown since: what a run that gave up in the middle of its load
-// leaves.
-bool LeftHidden(const Reference<css::frame::XModel>& document) {
-  try {
-    bool hidden = false;
-    for (const PropertyValue& argument : document->getArgs()) {
-      if (argument.Name == "Hidden") argument.Value >>= hidden;
-    }
-    if (!hidden) return false;
-    const Reference<css::frame::XController> controller = document->getCurrentController();
-    if (!controller.is() || !controller->getFrame().is()) return true;
-    const Reference<css::awt::XWindow2> window(controller->getFrame()->getContainerWindow(), UNO_QUERY);
-    return !window.is() || !window->isVisible();
-  } catch (const uno::Exception&) {
-    return false;
-  }
-}
-
-// The open spreadsheet document loaded from `url`, if any.
-Reference<css::frame::XModel> OpenDocument(OfficeSession& session, const OUString& url) {
-  try {
-    const Reference<css::container::XEnumeration> all = session.desktop()->getComponents()->createEnumeration();
-    while (all->hasMoreElements()) {
-      const Reference<css::frame::XModel> model(all->nextElement(), UNO_QUERY);
-      if (model.is() && model->getURL() == url && IsSpreadsheet(model)) return model;
-    }
-  } catch (const uno::Exception&) {
-  }
-  return {};
-}
-
-// Loads `url` with `arguments`; on the office's main thread. A file the
-// office refuses, or that is no workbook, fails and is not left open.
-Expected<Reference<css::frame::XModel>> Load(OfficeSession& session, const OUString& url,
-                                             const std::vector<PropertyValue>& arguments) {
-  try {
-    const Reference<css::frame::XComponentLoader> loader(session.desktop(), UNO_QUERY);
-    const Reference<uno::XInterface> loaded = loader->loadComponentFromURL(
-        url, "_default", 0, Sequence<PropertyValue>(arguments.data(), static_cast<sal_Int32>(arguments.size())));
-    const Reference<css::frame::XModel> document(loaded, UNO_QUERY);
-    // The office refused the file (a wrong password, a lock, a corrupt
-    // file: with alerts off, its question was answered "abort").
-    if (!document.is()) return Status(code::kFail, "Workbooks.Open", "the office loaded nothing");
-    if (!IsSpreadsheet(document)) {
-      // Not a workbook (a text file, say): it is not left open.
-      const Reference<css::util::XCloseable> closeable(document, UNO_QUERY);
-      if (closeable.is()) closeable->close(true);
-      return Status(code::kFail, "Workbooks.Open", "not a spreadsheet");
-    }
-    return document;
-  } catch (const uno::Exception& e) {
-    return Status(code::kFail, "Workbooks.Open", MessageOf(e.Message));
-  }
-}
-
 class LoWorkbooks : public Workbooks {
  public:
   LoWorkbooks(std::shared_ptr<OfficeSession> session, std::shared_ptr<RunState> run,
@@ -289,6 +199,9 @@ class LoWorkbooks : public Workbooks {
     SPC_TRY_ASSIGN(const std::optional<std::u16string> password, PasswordOf(options));
     const std::optional<OUString> url = FileUrl(filename);
     if (!url) return Status(code::kBadFileName, "Workbooks.Open", "no file URL for the path");
+    // The workbook loaded while the user chose is kept when it is this one,
+    // and found below, left hidden; any other is closed.
+    if (run_->preload) run_->preload->Choose(*session_, filename, password, run_->end);
     SPC_TRY_ASSIGN(const XlsEncryption encryption, EncryptionOf(filename, run_->end));
     // Another launcher that opens the same workbook in the same office (a
     // double double-click) is let finish: this one then finds the workbook
@@ -308,14 +221,14 @@ class LoWorkbooks : public Workbooks {
     office::RunRecord& record = *run_->record;
     const Status opened = session_->OnMainThread("Workbooks.Open", [&]() -> Status {
       if (!run_->macrosLockedDown) run_->macrosLockedDown = MacrosLockedDown(*session_);
-      const Reference<css::frame::XModel> open = OpenDocument(*session_, *url);
+      const Reference<css::frame::XModel> open = OpenDocument(session_->desktop(), *url);
       plan = office::PlanOpen(!open.is()         ? office::Found::kNotOpen
                               : LeftHidden(open) ? office::Found::kLeftHidden
                                                  : office::Found::kOpen);
       document = open;
       if (plan.load) {
         record.loadUnderWay = true;
-        SPC_TRY_ASSIGN(document, Load(*session_, *url, arguments));
+        SPC_TRY_ASSIGN(document, Load(session_->desktop(), *url, arguments));
       }
       run_->Opened(document);
       application_->opened.push_back({document, /*shown=*/!plan.firstShow});
@@ -402,11 +315,31 @@ class LoAutomation : public OfficeAutomation {
     run_->end = options.end;
     run_->whileWaiting = options.whileWaiting;
     run_->office = options.pipeName;
+    if (options.preloadPassword) {
+      run_->preload = std::make_unique<WorkbookPreload>(options.pipeName, *options.preloadPassword);
+    }
     office_.emplace(std::move(options));
     run_->record = office_->record();
   }
 
-  void Prepare() override { office_->Prepare(); }
+  // A workbook loaded ahead and never opened is closed before the run
+  // decides what becomes of the office.
+  ~LoAutomation() override {
+    if (!run_->preload) return;
+    if (const std::shared_ptr<OfficeSession>& session = office_->connected()) {
+      run_->preload->Choose(*session, {}, std::nullopt, run_->end);
+    }
+    run_->preload.reset();
+  }
+  LoAutomation(const LoAutomation&) = delete;
+  LoAutomation& operator=(const LoAutomation&) = delete;
+
+  void Prepare(const std::u16string& named) override {
+    office_->Prepare();
+    if (!run_->preload) return;
+    const std::shared_ptr<OfficeSession>& session = office_->connected();
+    if (session && session->abandoned() == OfficeSession::Abandoned::kNo) run_->preload->Offer(*session, named);
+  }
 
   Expected<std::unique_ptr<SpreadsheetGlobal>> CreateGlobal() override {
     const TimedCall timed("creating the global object");

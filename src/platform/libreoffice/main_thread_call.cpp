@@ -26,11 +26,20 @@ constexpr std::chrono::milliseconds kProbeInterval{200};
 // How often CallLimits::waiting is called while a call waits.
 constexpr std::chrono::milliseconds kWaitingInterval{50};
 
-// A callback of the launcher's, which the office's main loop calls.
+// A callback of the launcher's, which the office's main loop calls once.
+// What the work holds (proxies of the office's objects among it) goes as
+// soon as it has run, not when the office lets the callback go: that comes
+// later, and never once the launcher has closed the connection, and a proxy
+// kept past its connection would be handed to the next one made in this
+// process, dead.
 class Callback final : public cppu::WeakImplHelper1<css::awt::XCallback> {
  public:
   explicit Callback(std::function<void()> run) : run_(std::move(run)) {}
-  void SAL_CALL notify(const uno::Any&) override { run_(); }
+  void SAL_CALL notify(const uno::Any&) override {
+    const std::function<void()> run = std::move(run_);
+    run_ = nullptr;
+    if (run) run();
+  }
 
  private:
   std::function<void()> run_;

@@ -45,6 +45,10 @@ class OfficeRun {
   // given up.
   void Prepare();
 
+  // The connection to the office once it has answered, while the run keeps
+  // it; null before.
+  const std::shared_ptr<OfficeSession>& connected() const { return session_; }
+
   // What the run did to the office, which the automation's objects write.
   const std::shared_ptr<office::RunRecord>& record() const { return record_; }
 

@@ -2,11 +2,13 @@
 
 #include <com/sun/star/beans/PropertyValue.hpp>
 #include <com/sun/star/frame/XComponentLoader.hpp>
+#include <com/sun/star/frame/XModel.hpp>
 #include <com/sun/star/lang/XMultiServiceFactory.hpp>
 #include <com/sun/star/uno/Exception.hpp>
 #include <com/sun/star/util/XCloseable.hpp>
 
 #include "platform/libreoffice/load_arguments.h"
+#include "platform/libreoffice/office_workbooks.h"
 #include "support/diagnostics.h"
 
 namespace spc::libreoffice {
@@ -25,6 +27,10 @@ void WarmUp(OfficeSession& session) {
       document.set(loader->loadComponentFromURL("private:factory/scalc", "_blank", 0,
                                                 uno::Sequence<css::beans::PropertyValue>(&hidden, 1)),
                    UNO_QUERY);
+      // What the first workbook window's show needs: its menu bar, and with
+      // it the labels of the office's commands.
+      const Reference<css::frame::XModel> model(document, UNO_QUERY);
+      if (model.is()) BuildMenuBar(model);
       // The workbook's VBA objects, which its macros reach.
       const Reference<css::lang::XMultiServiceFactory> factory(document, UNO_QUERY);
       if (factory.is()) (void)factory->createInstance("ooo.vba.VBAGlobals");

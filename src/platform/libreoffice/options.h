@@ -4,6 +4,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,10 @@ struct Options {
   // Called on the launcher's thread, at least ten times a second, while it
   // waits for the office: its window repaints meanwhile.
   std::function<void()> whileWaiting;
+  // The password the launcher opens its workbooks with: when given, the
+  // workbook the Open dialog names is loaded ahead with it while the user
+  // chooses (workbook_preload.h).
+  std::optional<std::u16string> preloadPassword;
 };
 
 // Options for the user's own office: a per-user, per-profile pipe.

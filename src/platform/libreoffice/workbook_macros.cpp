@@ -1,6 +1,5 @@
 #include "platform/libreoffice/workbook_macros.h"
 
-#include <atomic>
 #include <com/sun/star/awt/AsyncCallback.hpp>
 #include <com/sun/star/awt/XCallback.hpp>
 #include <com/sun/star/beans/PropertyValue.hpp>
@@ -9,10 +8,12 @@
 #include <com/sun/star/document/XDocumentEventListener.hpp>
 #include <com/sun/star/document/XEmbeddedScripts.hpp>
 #include <com/sun/star/uno/Exception.hpp>
+#include <condition_variable>
 #include <cppuhelper/implbase1.hxx>
 #include <memory>
+#include <mutex>
 #include <rtl/ref.hxx>
-#include <thread>
+#include <string>
 
 #include "platform/libreoffice/load_arguments.h"
 #include "platform/libreoffice/run_procedure.h"
@@ -30,19 +31,43 @@ using uno::UNO_QUERY;
 
 namespace {
 
-// How often the launcher looks whether the open event has been dealt with.
+// "N ms", the time since `start`, for the diagnostics.
+std::string Since(std::chrono::steady_clock::time_point start) {
+  return std::to_string(
+             std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count()) +
+         " ms";
+}
+
+// How long the launcher waits for the open event between two looks at the
+// office's signs of life (each also lets the launcher's window repaint).
 constexpr std::chrono::milliseconds kLookInterval{50};
+
+// What the office's callbacks tell the waiting launcher: whether the open
+// event has been dealt with.
+struct OpenEventState {
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool handled = false;
+};
 
 // Set by the office's main loop once it has finished the broadcast of the
 // open event: a callback posted while it broadcasts runs after every
 // listener has had the event, the office's VBA event processor among them.
+// It wakes the launcher at once.
 class Handled final : public cppu::WeakImplHelper1<css::awt::XCallback> {
  public:
-  explicit Handled(std::shared_ptr<std::atomic<bool>> flag) : flag_(std::move(flag)) {}
-  void SAL_CALL notify(const Any&) override { flag_->store(true); }
+  Handled(std::shared_ptr<OpenEventState> state, std::chrono::steady_clock::time_point shown)
+      : state_(std::move(state)), shown_(shown) {}
+  void SAL_CALL notify(const Any&) override {
+    Note("its open event dealt with " + Since(shown_) + " after its show");
+    std::lock_guard lock(state_->mutex);
+    state_->handled = true;
+    state_->changed.notify_all();
+  }
 
  private:
-  std::shared_ptr<std::atomic<bool>> flag_;
+  std::shared_ptr<OpenEventState> state_;
+  std::chrono::steady_clock::time_point shown_;
 };
 
 // Hears the document's events, the office calling in on its main thread.
@@ -51,19 +76,31 @@ class OpenEventWatch final : public cppu::WeakImplHelper1<css::document::XDocume
   explicit OpenEventWatch(Reference<uno::XComponentContext> context) : context_(std::move(context)) {}
 
   void SAL_CALL documentEventOccured(const css::document::DocumentEvent& event) override {
-    if (event.EventName != "OnLoad") return;
+    Note("the workbook's event " + MessageOf(event.EventName) + " came " + Since(shown_) + " after its show");
+    if (event.EventName != "OnLoad" || !context_.is()) return;
     try {
-      css::awt::AsyncCallback::create(context_)->addCallback(new Handled(handled_), Any());
+      css::awt::AsyncCallback::create(context_)->addCallback(new Handled(state_, shown_), Any());
     } catch (const uno::Exception&) {
     }
+    // Needed no more; the office lets this listener go only later.
+    context_.clear();
   }
   void SAL_CALL disposing(const css::lang::EventObject&) override {}
 
-  bool handled() const { return handled_->load(); }
+  bool handled() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->handled;
+  }
+  // Waits up to `duration` for the open event to be dealt with.
+  bool WaitHandled(std::chrono::milliseconds duration) const {
+    std::unique_lock lock(state_->mutex);
+    return state_->changed.wait_for(lock, duration, [&] { return state_->handled; });
+  }
 
  private:
   Reference<uno::XComponentContext> context_;
-  std::shared_ptr<std::atomic<bool>> handled_ = std::make_shared<std::atomic<bool>>(false);
+  std::chrono::steady_clock::time_point shown_ = std::chrono::steady_clock::now();
+  std::shared_ptr<OpenEventState> state_ = std::make_shared<OpenEventState>();
 };
 
 // One entry of the document's media descriptor, set after the load.
@@ -90,15 +127,19 @@ Status ShowWithMacros(OfficeSession& session, const Reference<css::frame::XModel
       SetDescriptor(document, "Hidden", Any(false));
     } catch (const uno::Exception&) {
     }
-    ShowAndRaise(document);
+    {
+      const TimedCall showing("showing and raising the workbook's window");
+      ShowAndRaise(document);
+    }
     return Status(kOk);
   }));
 
-  // The office raises the event once its main loop is idle again.
+  // The office raises the event once its main loop is idle again; its
+  // callback wakes the wait at once.
   const auto deadline = std::chrono::steady_clock::now() + bound;
   while (!watch->handled() && std::chrono::steady_clock::now() < deadline) {
     SPC_TRY(session.OnMainThread("waiting for the workbook's open event", [] { return Status(kOk); }));
-    std::this_thread::sleep_for(kLookInterval);
+    (void)watch->WaitHandled(kLookInterval);
   }
 
   return session.OnMainThread("allowing the workbook's macros", [&]() -> Status {

@@ -42,6 +42,14 @@ std::string UsersOwnFolder() {
 
 std::optional<NamedLock> NamedLock::Take(const std::string& name, const EndRequest& end,
                                          const std::function<void()>& waiting) {
+  return Acquire(name, &end, waiting);
+}
+
+std::optional<NamedLock> NamedLock::TryTake(const std::string& name) { return Acquire(name, nullptr, {}); }
+
+// Takes the lock; without `end`, gives up at once when another holds it.
+std::optional<NamedLock> NamedLock::Acquire(const std::string& name, const EndRequest* end,
+                                            const std::function<void()>& waiting) {
   bool waited = false;
   for (int opening = 0; opening < kReopenings; ++opening) {
     const std::string folder = UsersOwnFolder();
@@ -58,7 +66,7 @@ std::optional<NamedLock> NamedLock::Take(const std::string& name, const EndReque
       }
       waited = true;
       if (waiting) waiting();
-      if (!end.Sleep(kRetryInterval)) {
+      if (end == nullptr || !end->Sleep(kRetryInterval)) {
         ::close(descriptor);
         return std::nullopt;
       }

@@ -22,6 +22,8 @@ class NamedLock {
   // holding nothing.
   static std::optional<NamedLock> Take(const std::string& name, const EndRequest& end,
                                        const std::function<void()>& waiting = {});
+  // The same without waiting: nothing when another process holds it.
+  static std::optional<NamedLock> TryTake(const std::string& name);
 
   NamedLock(NamedLock&& other) noexcept
       : path_(std::move(other.path_)), descriptor_(other.descriptor_), waited_(other.waited_) {
@@ -36,6 +38,8 @@ class NamedLock {
   bool waited() const { return waited_; }
 
  private:
+  static std::optional<NamedLock> Acquire(const std::string& name, const EndRequest* end,
+                                          const std::function<void()>& waiting);
   NamedLock(std::string path, int descriptor, bool waited)
       : path_(std::move(path)), descriptor_(descriptor), waited_(waited) {}
   std::string path_;

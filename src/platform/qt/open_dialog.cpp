@@ -2,12 +2,16 @@
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QEvent>
 #include <QFileDialog>
 #include <QFileIconProvider>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QGridLayout>
+#include <QItemSelectionModel>
 #include <QLineEdit>
+#include <QListView>
 #include <QStringList>
 #include <QTimer>
 #include <QWindow>
@@ -32,7 +36,7 @@ constexpr std::u16string_view kDialogReadOnly = u"Ouvrir en lecture seule";
 }  // namespace text
 
 // How often, while the dialog is open, the launcher readies what it will need.
-constexpr std::chrono::milliseconds kWhileOpenInterval{100};
+constexpr std::chrono::milliseconds kWhileOpenInterval{50};
 
 // "description|pattern|description|pattern..." as Qt's name filters. Qt
 // reads a filter's patterns from the parentheses that end it: a description
@@ -122,6 +126,28 @@ class StayOverOwner final : public QObject {
   int corrections_ = 0;
 };
 
+// The file the dialog names now, in full: the one file selected in its list
+// (clicked, reached with the arrow keys, or matched by the name typed), else
+// the name in its file name field taken from the folder it shows; empty when
+// it names no file, or several. Nothing here looks at the disk: the list's
+// model knows what it shows.
+QString NamedFile(const QFileDialog& dialog) {
+  if (const auto* list = dialog.findChild<QListView*>(QStringLiteral("listView"));
+      list != nullptr && list->selectionModel() != nullptr) {
+    const auto* model = qobject_cast<const QFileSystemModel*>(list->model());
+    QStringList files;
+    for (const QModelIndex& row : list->selectionModel()->selectedRows()) {
+      if (model == nullptr || !model->isDir(row)) files.append(row.data(QFileSystemModel::FilePathRole).toString());
+    }
+    if (files.size() == 1) return files.front();
+    if (files.size() > 1) return {};
+  }
+  const auto* field = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+  const QString name = field != nullptr ? field->text().trimmed() : QString();
+  if (name.isEmpty() || name.contains(QLatin1Char('"'))) return {};
+  return QDir::cleanPath(dialog.directory().absoluteFilePath(name));
+}
+
 }  // namespace
 
 Expected<std::optional<OpenDialogChoice>> QtOpenDialog::Show(const OpenDialogSettings& settings) {
@@ -169,7 +195,8 @@ Expected<std::optional<OpenDialogChoice>> QtOpenDialog::Show(const OpenDialogSet
   if (whileOpen_) {
     whileOpen.setInterval(kWhileOpenInterval);
     QObject::connect(&whileOpen, &QTimer::timeout, &dialog, [this, &dialog] {
-      if (dialog.windowHandle() != nullptr && dialog.windowHandle()->isExposed()) whileOpen_();
+      if (dialog.windowHandle() == nullptr || !dialog.windowHandle()->isExposed()) return;
+      whileOpen_(FromQString(NamedFile(dialog)));
     });
     whileOpen.start();
   }

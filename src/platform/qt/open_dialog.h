@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 #include <utility>
 
 #include "platform/native_open_dialog.h"
@@ -17,14 +18,14 @@ class QtOpenDialog final : public NativeOpenDialog {
   // once the window is gone). `whileOpen`, when given, is called once the
   // dialog is on screen, then a few times a second until it closes: what the
   // launcher readies while its user chooses.
-  explicit QtOpenDialog(std::function<QWidget*()> owner, std::function<void()> whileOpen = {})
+  explicit QtOpenDialog(std::function<QWidget*()> owner, std::function<void(const std::u16string&)> whileOpen = {})
       : owner_(std::move(owner)), whileOpen_(std::move(whileOpen)) {}
 
   Expected<std::optional<OpenDialogChoice>> Show(const OpenDialogSettings& settings) override;
 
  private:
   std::function<QWidget*()> owner_;
-  std::function<void()> whileOpen_;
+  std::function<void(const std::u16string&)> whileOpen_;
 };
 
 }  // namespace spc::qt

@@ -1,0 +1,230 @@
+#include "platform/libreoffice/workbook_preload.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <mutex>
+#include <vector>
+
+#include "platform/libreoffice/file_url.h"
+#include "platform/libreoffice/load_arguments.h"
+#include "platform/libreoffice/office_workbooks.h"
+#include "platform/posix/guarded_read.h"
+#include "platform/posix/named_lock.h"
+#include "support/diagnostics.h"
+#include "support/utf.h"
+
+namespace spc::libreoffice {
+
+namespace uno = css::uno;
+using Kind = office::WorkbookAhead::Step::Kind;
+using uno::Reference;
+
+namespace {
+
+// How often the choice looks whether the step under way has ended, between
+// the office's signs of life.
+constexpr std::chrono::milliseconds kLookInterval{10};
+
+// What the dialog's file is: nothing when it is no regular file that can be
+// read, else its encryption. On the reading thread.
+std::optional<XlsEncryption> ReadCandidate(const std::u16string& path) {
+  const Expected<std::string> bytes = ToUtf8(path);
+  if (!bytes) return std::nullopt;
+  struct stat status = {};
+  if (::stat(bytes->c_str(), &status) != 0 || !S_ISREG(status.st_mode) || ::access(bytes->c_str(), R_OK) != 0) {
+    return std::nullopt;
+  }
+  return ReadXlsEncryption(*bytes);
+}
+
+}  // namespace
+
+// The end of a step, which the reading thread or the office's main loop
+// writes and the launcher's thread takes in.
+struct WorkbookPreload::Pending {
+  std::mutex mutex;
+  Kind kind = Kind::kNone;
+  bool done = false;
+  // The read found a workbook; the load loaded it; the close was held off
+  // by another launcher.
+  bool ok = false;
+  std::optional<XlsEncryption> encryption;
+  Reference<css::frame::XModel> document;
+};
+
+WorkbookPreload::WorkbookPreload(std::string office, std::u16string password)
+    : office_(std::move(office)), password_(std::move(password)) {
+  if (::pipe2(cancel_, O_CLOEXEC) != 0) cancel_[0] = cancel_[1] = -1;
+}
+
+WorkbookPreload::~WorkbookPreload() {
+  if (cancel_[1] >= 0) (void)!::write(cancel_[1], "x", 1);
+  if (reader_.joinable()) reader_.join();
+  for (const int end : cancel_) {
+    if (end >= 0) ::close(end);
+  }
+}
+
+void WorkbookPreload::Poll() {
+  if (!pending_) return;
+  std::unique_lock lock(pending_->mutex);
+  if (!pending_->done) return;
+  const std::shared_ptr<Pending> ended = std::move(pending_);
+  lock.unlock();
+  switch (ended->kind) {
+    case Kind::kRead:
+      if (reader_.joinable()) reader_.join();
+      if (ended->encryption) encryption_ = *ended->encryption;
+      rule_.Read(ended->encryption.has_value());
+      break;
+    case Kind::kLoad:
+      document_ = ended->document;
+      rule_.Loaded(ended->ok);
+      if (ended->ok) Note("a workbook loaded while the user chooses");
+      break;
+    case Kind::kDiscard:
+      if (!ended->ok) document_.clear();
+      rule_.Discarded(ended->ok);
+      break;
+    case Kind::kNone:
+      break;
+  }
+}
+
+void WorkbookPreload::Offer(OfficeSession& session, const std::u16string& named) {
+  Poll();
+  const office::WorkbookAhead::Step step = rule_.Tick(named, std::chrono::steady_clock::now());
+  switch (step.kind) {
+    case Kind::kRead:
+      StartRead(step.path);
+      break;
+    case Kind::kLoad:
+      PostLoad(session, step.path);
+      break;
+    case Kind::kDiscard:
+      Discard(session, step.path, /*wait=*/false, {});
+      break;
+    case Kind::kNone:
+      break;
+  }
+}
+
+void WorkbookPreload::StartRead(const std::u16string& path) {
+  pending_ = std::make_shared<Pending>();
+  pending_->kind = Kind::kRead;
+  const posix::EndRequest cancel(cancel_[0]);
+  reader_ = std::thread([pending = pending_, path, cancel] {
+    // A share that does not answer holds a child process, and the read's
+    // own thread, not this one: giving the read up ends it at once.
+    const std::optional<std::optional<XlsEncryption>> read = posix::GuardedRead<std::optional<XlsEncryption>>(
+        path, posix::ProbeKind::kContent, cancel, [path] { return ReadCandidate(path); });
+    std::lock_guard lock(pending->mutex);
+    if (read) pending->encryption = *read;
+    pending->done = true;
+  });
+}
+
+void WorkbookPreload::PostLoad(OfficeSession& session, const std::u16string& path) {
+  pending_ = std::make_shared<Pending>();
+  pending_->kind = Kind::kLoad;
+  const std::optional<rtl::OUString> url = FileUrl(path);
+  // Another launcher that opens the workbook now has it loaded its way.
+  std::optional<posix::NamedLock> opening =
+      url ? posix::NamedLock::TryTake(OpeningLockName(office_, *url)) : std::nullopt;
+  if (!url || !opening) {
+    pending_->done = true;
+    return;
+  }
+  // Loaded as every workbook is (hidden, macros off, the password in the
+  // form its encryption takes), never asking the user anything. The office
+  // lists among its recent documents none that it never showed.
+  const std::vector<css::beans::PropertyValue> arguments =
+      LoadArguments({password_, encryption_, /*hidden=*/true, /*alerts=*/false});
+  auto lock = std::make_shared<posix::NamedLock>(std::move(*opening));
+  session.Post([pending = pending_, desktop = session.desktop(), url = *url, arguments, lock]() mutable {
+    const TimedCall timed("loading the workbook while the user chooses");
+    Reference<css::frame::XModel> document;
+    // Open already (in the user's hands, or loaded by another launcher): not
+    // this run's to load, nor to close.
+    if (!OpenDocument(desktop, url).is()) {
+      if (Expected<Reference<css::frame::XModel>> loaded = Load(desktop, url, arguments)) document = *loaded;
+      // The window's menu bar, which its first show would build.
+      if (document.is()) {
+        const TimedCall building("building the menu bar of the workbook loaded while the user chooses");
+        BuildMenuBar(document);
+      }
+    }
+    lock.reset();
+    std::lock_guard guard(pending->mutex);
+    pending->document = document;
+    pending->ok = document.is();
+    pending->done = true;
+  });
+}
+
+void WorkbookPreload::Discard(OfficeSession& session, const std::u16string& path, bool wait,
+                              const posix::EndRequest& end) {
+  pending_ = std::make_shared<Pending>();
+  pending_->kind = Kind::kDiscard;
+  const std::optional<rtl::OUString> url = FileUrl(path);
+  std::optional<posix::NamedLock> opening = !url   ? std::nullopt
+                                            : wait ? posix::NamedLock::Take(OpeningLockName(office_, *url), end)
+                                                   : posix::NamedLock::TryTake(OpeningLockName(office_, *url));
+  if (!opening) {
+    // Another launcher is opening it: it may be showing it now. Looked at
+    // again later (or, once the user has chosen, left to that launcher).
+    std::lock_guard guard(pending_->mutex);
+    pending_->ok = url && !wait;
+    pending_->done = true;
+    return;
+  }
+  const auto close = [document = document_] {
+    // Shown since (another launcher chose it): no longer this run's.
+    if (document.is() && LeftHidden(document)) CloseDocument(document);
+  };
+  if (!wait) {
+    auto lock = std::make_shared<posix::NamedLock>(std::move(*opening));
+    session.Post([pending = pending_, close, lock]() mutable {
+      close();
+      lock.reset();
+      std::lock_guard guard(pending->mutex);
+      pending->done = true;
+    });
+    return;
+  }
+  (void)session.OnMainThread("closing the workbook loaded while the user chose", [&] {
+    close();
+    return Status(kOk);
+  });
+  std::lock_guard guard(pending_->mutex);
+  pending_->done = true;
+}
+
+void WorkbookPreload::Choose(OfficeSession& session, const std::u16string& chosen,
+                             const std::optional<std::u16string>& password, const posix::EndRequest& end) {
+  // A read under way is of no more use: the open reads for itself.
+  if (pending_ && pending_->kind == Kind::kRead) {
+    if (cancel_[1] >= 0) (void)!::write(cancel_[1], "x", 1);
+    if (reader_.joinable()) reader_.join();
+  }
+  Poll();
+  // A load or close under way in the office is waited for, as the office's
+  // calls are: while it gives signs of life, or until the launcher ends.
+  while (pending_) {
+    if (!session.OnMainThread("waiting for the workbook loaded while the user chose", [] { return Status(kOk); })) {
+      return;
+    }
+    Poll();
+    if (pending_ && !end.Sleep(kLookInterval)) return;
+  }
+  const bool same = password && *password == password_;
+  const office::WorkbookAhead::Step step = rule_.Choose(same ? chosen : std::u16string());
+  if (step.kind != Kind::kDiscard) return;
+  Discard(session, step.path, /*wait=*/true, end);
+  Poll();
+}
+
+}  // namespace spc::libreoffice

@@ -1,0 +1,79 @@
+// The workbook loaded ahead while the user is still in the Open dialog: the
+// adapter of office_rules/workbook_ahead.h. The file the dialog names is read
+// off the launcher's thread (is it there, how is it encrypted), then loaded
+// by the office, hidden and with its macros off, as the launcher loads every
+// workbook; nothing of it shows. When the user chooses it, the open finds it
+// loaded and left hidden, and only shows it, allows its macros and runs its
+// open event (office_rules/workbook_open.h). One the user does not choose is
+// closed again: no document, no lock file and no entry among the office's
+// recent documents is left of it.
+//
+// Nothing here waits while the dialog is up: the read runs on a thread of
+// its own, the load and the close are handed to the office's main loop, and
+// their ends are looked at on the next call. Only the choice waits, for the
+// step under way.
+#pragma once
+
+#include <com/sun/star/frame/XModel.hpp>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "platform/libreoffice/office_session.h"
+#include "platform/libreoffice/xls_encryption.h"
+#include "platform/office_rules/workbook_ahead.h"
+#include "platform/posix/end_request.h"
+#include "support/status.h"
+
+namespace spc::libreoffice {
+
+class WorkbookPreload {
+ public:
+  // `office` names the office's pipe (the workbooks' locks are per office);
+  // `password` is the one the launcher opens its workbooks with.
+  WorkbookPreload(std::string office, std::u16string password);
+  // A read under way is given up; the workbook loaded ahead must have been
+  // dealt with by Choose.
+  ~WorkbookPreload();
+  WorkbookPreload(const WorkbookPreload&) = delete;
+  WorkbookPreload& operator=(const WorkbookPreload&) = delete;
+
+  // The dialog names `named` now (empty: nothing): moves the workbook ahead
+  // on by one step, over `session`. Never waits.
+  void Offer(OfficeSession& session, const std::u16string& named);
+
+  // The user chose `chosen`, to be opened with `password` (empty: nothing
+  // chosen, or the run ends): waits for the step under way, then closes the
+  // workbook loaded ahead unless it is the one chosen with the same
+  // password, which the open then finds left hidden. Gives way to `end`;
+  // the session's own waits call its waiting hook.
+  void Choose(OfficeSession& session, const std::u16string& chosen, const std::optional<std::u16string>& password,
+              const posix::EndRequest& end);
+
+ private:
+  struct Pending;
+  // Takes in the end of the step under way, if it has ended.
+  void Poll();
+  void StartRead(const std::u16string& path);
+  void PostLoad(OfficeSession& session, const std::u16string& path);
+  // Closes the workbook loaded ahead, unless somebody has shown it, under
+  // the workbook's lock: taken at once or not at all (`wait` false), or
+  // waited for.
+  void Discard(OfficeSession& session, const std::u16string& path, bool wait, const posix::EndRequest& end);
+
+  std::string office_;
+  std::u16string password_;
+  office::WorkbookAhead rule_;
+  // The read's own end request: made readable when the read is given up.
+  int cancel_[2] = {-1, -1};
+  std::thread reader_;
+  std::shared_ptr<Pending> pending_;
+  // Read for the next load.
+  XlsEncryption encryption_;
+  // The workbook loaded ahead.
+  css::uno::Reference<css::frame::XModel> document_;
+};
+
+}  // namespace spc::libreoffice

@@ -1,0 +1,202 @@
+// The workbook loaded while the user is still in the Open dialog.
+#include "platform/office_rules/workbook_ahead.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace spc::office {
+
+// A step as a reader of a failure wants it: "read /home/u/a.xls".
+void PrintTo(const WorkbookAhead::Step& step, std::ostream* out) {
+  static constexpr const char* kNames[] = {"nothing", "read", "load", "discard"};
+  *out << kNames[static_cast<int>(step.kind)];
+  if (!step.path.empty()) *out << ' ' << std::string(step.path.begin(), step.path.end());
+}
+
+namespace {
+
+using Kind = WorkbookAhead::Step::Kind;
+using Step = WorkbookAhead::Step;
+
+TEST(WorkbookAhead, OnlyAFullPathToAnXlsFileIsACandidate) {
+  const std::vector<std::pair<std::u16string, bool>> cases = {
+      {u"/home/u/cartes.xls", true},
+      {u"/home/u/CARTES.XLS", true},
+      {u"/mnt/partage/Cartes S.P.C./ligne 3.Xls", true},
+      {u"/a.xls", true},
+      {u"", false},
+      {u"cartes.xls", false},           // not yet a full path
+      {u"/home/u/cartes.xl", false},    // still being typed
+      {u"/home/u/cartes.xlsx", false},  // not what the filter lists
+      {u"/home/u/cartes.xls.bak", false},
+      {u"/home/u/", false},  // a folder
+      {u"/home/u/.xls/", false},
+      {u"/.xls", false},  // a name that is all extension
+  };
+  for (const auto& [path, candidate] : cases) {
+    EXPECT_EQ(WorkbookAhead::Candidate(path), candidate) << std::string(path.begin(), path.end());
+  }
+}
+
+// One moment of a run: the dialog names `named` (a tick), or a step reports
+// back, or the user chooses; and the step the rule then asks for.
+struct Moment {
+  enum class What { kTick, kRead, kLoaded, kDiscarded, kChoose };
+  int ms;
+  What what;
+  std::u16string path;  // what the dialog names, or what is chosen
+  bool flag = false;    // the step's report
+  Step expected = {};
+};
+using What = Moment::What;
+
+struct Case {
+  const char* what;
+  std::vector<Moment> moments;
+  std::u16string loadedAtEnd;
+};
+
+TEST(WorkbookAhead, TheWorkbookTheDialogNamesIsLoadedAheadAndOnlyTheOneChosenIsKept) {
+  const std::u16string a = u"/home/u/a.xls";
+  const std::u16string b = u"/home/u/b.xls";
+  const std::vector<Case> cases = {
+      {"named, settled, read, loaded, chosen: kept",
+       {{0, What::kTick, a},
+        {50, What::kTick, a},
+        {100, What::kTick, a, false, {Kind::kRead, a}},
+        {110, What::kRead, a, true},
+        {150, What::kTick, a, false, {Kind::kLoad, a}},
+        {200, What::kTick, a},
+        {300, What::kLoaded, a, true},
+        {350, What::kTick, a},
+        {400, What::kChoose, a}},
+       a},
+      {"named for less than the settling time: nothing read",
+       {{0, What::kTick, a}, {50, What::kTick, b}, {100, What::kTick, a}, {150, What::kChoose, a}},
+       u""},
+      {"no candidate (a folder, a name still typed): nothing",
+       {{0, What::kTick, u"/home/u"}, {500, What::kTick, u"/home/u/a.xl"}, {1000, What::kTick, u"/home/u/a.xl"}},
+       u""},
+      {"read: no workbook there; not read again while it stays named, read again once named anew",
+       {{0, What::kTick, a},
+        {100, What::kTick, a, false, {Kind::kRead, a}},
+        {110, What::kRead, a, false},
+        {150, What::kTick, a},
+        {1000, What::kTick, a},
+        {1050, What::kTick, b},
+        {1100, What::kTick, a},
+        {1200, What::kTick, a, false, {Kind::kRead, a}}},
+       u""},
+      {"read, but the dialog names another file by then: not loaded",
+       {{0, What::kTick, a},
+        {100, What::kTick, a, false, {Kind::kRead, a}},
+        {120, What::kTick, b},
+        {130, What::kRead, a, true},
+        {150, What::kTick, b},
+        {220, What::kTick, b, false, {Kind::kRead, b}}},
+       u""},
+      {"the office refused the load: not tried again",
+       {{0, What::kTick, a},
+        {100, What::kTick, a, false, {Kind::kRead, a}},
+        {110, What::kRead, a, true},
+        {150, What::kTick, a, false, {Kind::kLoad, a}},
+        {300, What::kLoaded, a, false},
+        {350, What::kTick, a},
+        {2000, What::kTick, a}},
+       u""},
+      {"loaded, then another file named: the first closed once the second has settled, then the second read",
+       {{0, What::kTick, a},
+        {100, What::kTick, a, false, {Kind::kRead, a}},
+        {110, What::kRead, a, true},
+        {150, What::kTick, a, false, {Kind::kLoad, a}},
+        {300, What::kLoaded, a, true},
+        {400, What::kTick, b},
+        {450, What::kTick, b},
+        {500, What::kTick, b, false, {Kind::kDiscard, a}},
+        {550, What::kTick, b},
+        {560, What::kDiscarded, a},
+        {600, What::kTick, b, false, {Kind::kRead, b}}},
+       u""},
+      {"another launcher is opening the one to close: closed later",
+       {{0, What::kTick, a},
+        {100, What::kTick, a, false, {Kind::kRead, a}},
+        {110, What::kRead, a, true},
+        {150, What::kTick, a, false, {Kind::kLoad, a}},
+        {300, What::kLoaded, a, true},
+        {400, What::kTick, u""},
+        {500, What::kTick, u"", false, {Kind::kDiscard, a}},
+        {510, What::kDiscarded, a, true},
+        {550, What::kTick, u"", false, {Kind::kDiscard, a}},
+        {560, What::kDiscarded, a, false}},
+       u""},
+      {"loaded, another chosen: closed at the choice",
+       {{0, What::kTick, a},
+        {100, What::kTick, a, false, {Kind::kRead, a}},
+        {110, What::kRead, a, true},
+        {150, What::kTick, a, false, {Kind::kLoad, a}},
+        {300, What::kLoaded, a, true},
+        {320, What::kChoose, b, false, {Kind::kDiscard, a}},
+        {330, What::kDiscarded, a}},
+       u""},
+      {"loaded, the dialog cancelled: closed at the end",
+       {{0, What::kTick, a},
+        {100, What::kTick, a, false, {Kind::kRead, a}},
+        {110, What::kRead, a, true},
+        {150, What::kTick, a, false, {Kind::kLoad, a}},
+        {300, What::kLoaded, a, true},
+        {320, What::kChoose, u"", false, {Kind::kDiscard, a}},
+        {330, What::kDiscarded, a}},
+       u""},
+      {"kept at the choice: a later choice (the run's end) does not close it",
+       {{0, What::kTick, a},
+        {100, What::kTick, a, false, {Kind::kRead, a}},
+        {110, What::kRead, a, true},
+        {150, What::kTick, a, false, {Kind::kLoad, a}},
+        {300, What::kLoaded, a, true},
+        {320, What::kChoose, a},
+        {900, What::kChoose, u""}},
+       a},
+      {"after the choice, nothing more is read or loaded",
+       {{0, What::kTick, a},
+        {100, What::kTick, a, false, {Kind::kRead, a}},
+        {110, What::kRead, a, true},
+        {120, What::kChoose, a},
+        {150, What::kTick, a},
+        {500, What::kTick, b}},
+       u""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // Settled after 100 ms.
+    WorkbookAhead ahead(std::chrono::milliseconds(100));
+    const WorkbookAhead::Clock::time_point start{};
+    for (const Moment& m : c.moments) {
+      SCOPED_TRACE(m.ms);
+      const auto now = start + std::chrono::milliseconds(m.ms);
+      switch (m.what) {
+        case What::kTick:
+          EXPECT_EQ(ahead.Tick(m.path, now), m.expected);
+          break;
+        case What::kRead:
+          ahead.Read(m.flag);
+          break;
+        case What::kLoaded:
+          ahead.Loaded(m.flag);
+          break;
+        case What::kDiscarded:
+          ahead.Discarded(m.flag);
+          break;
+        case What::kChoose:
+          EXPECT_EQ(ahead.Choose(m.path), m.expected);
+          break;
+      }
+    }
+    EXPECT_EQ(ahead.loaded(), c.loadedAtEnd);
+  }
+}
+
+}  // namespace
+}  // namespace spc::office
