@@ -27,10 +27,10 @@ void WarmUp(OfficeSession& session) {
       document.set(loader->loadComponentFromURL("private:factory/scalc", "_blank", 0,
                                                 uno::Sequence<css::beans::PropertyValue>(&hidden, 1)),
                    UNO_QUERY);
-      // What the first workbook window's show needs: its menu bar, and with
-      // it the labels of the office's commands.
+      // What the first workbook window's show needs: its bars, and with them
+      // the labels and pictures of the office's commands.
       const Reference<css::frame::XModel> model(document, UNO_QUERY);
-      if (model.is()) BuildMenuBar(model);
+      if (model.is()) BuildBars(model);
       // The workbook's VBA objects, which its macros reach.
       const Reference<css::lang::XMultiServiceFactory> factory(document, UNO_QUERY);
       if (factory.is()) (void)factory->createInstance("ooo.vba.VBAGlobals");

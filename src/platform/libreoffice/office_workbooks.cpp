@@ -105,7 +105,7 @@ Expected<Reference<css::frame::XModel>> Load(const Reference<css::frame::XDeskto
   }
 }
 
-void BuildMenuBar(const Reference<css::frame::XModel>& document) {
+void BuildBars(const Reference<css::frame::XModel>& document) {
   try {
     const Reference<css::frame::XController> controller = document->getCurrentController();
     if (!controller.is()) return;
@@ -113,7 +113,13 @@ void BuildMenuBar(const Reference<css::frame::XModel>& document) {
     if (!frame.is()) return;
     Reference<css::frame::XLayoutManager> layout;
     frame->getPropertyValue("LayoutManager") >>= layout;
-    if (layout.is()) layout->createElement("private:resource/menubar/menubar");
+    if (!layout.is()) return;
+    // The bars a spreadsheet window shows by default; each keeps the
+    // visibility its user gave it.
+    for (const char* bar : {"private:resource/menubar/menubar", "private:resource/toolbar/standardbar",
+                            "private:resource/toolbar/formatobjectbar", "private:resource/statusbar/statusbar"}) {
+      layout->createElement(rtl::OUString::createFromAscii(bar));
+    }
   } catch (const uno::Exception&) {
   }
 }

@@ -41,12 +41,13 @@ Expected<css::uno::Reference<css::frame::XModel>> Load(const css::uno::Reference
                                                        const rtl::OUString& url,
                                                        const std::vector<css::beans::PropertyValue>& arguments);
 
-// Builds the menu bar of a document's window while it is hidden, which the
-// office otherwise builds as the window first shows and comes to the front:
-// with its GTK plugin, the largest part of that show (and, the first time in
-// an office, the reading of every command's label). On the office's main
+// Builds the bars of a document's window (menu bar, standard and formatting
+// toolbars, status bar) while it is hidden, which the office otherwise
+// builds as the window first shows and comes to the front: with its GTK
+// plugin, the largest part of that show (and, the first time in an office,
+// the reading of every command's label and picture). On the office's main
 // thread; a help, not a need.
-void BuildMenuBar(const css::uno::Reference<css::frame::XModel>& document);
+void BuildBars(const css::uno::Reference<css::frame::XModel>& document);
 
 // Closes a document, whatever it holds; false when the office refused.
 bool CloseDocument(const css::uno::Reference<css::frame::XModel>& document);

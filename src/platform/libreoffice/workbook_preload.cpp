@@ -151,10 +151,10 @@ void WorkbookPreload::PostLoad(OfficeSession& session, const std::u16string& pat
     // this run's to load, nor to close.
     if (!OpenDocument(desktop, url).is()) {
       if (Expected<Reference<css::frame::XModel>> loaded = Load(desktop, url, arguments)) document = *loaded;
-      // The window's menu bar, which its first show would build.
+      // The window's bars, which its first show would build.
       if (document.is()) {
-        const TimedCall building("building the menu bar of the workbook loaded while the user chooses");
-        BuildMenuBar(document);
+        const TimedCall building("building the bars of the workbook loaded while the user chooses");
+        BuildBars(document);
       }
     }
     lock.reset();

@@ -36,7 +36,7 @@ constexpr std::u16string_view kDialogReadOnly = u"Ouvrir en lecture seule";
 }  // namespace text
 
 // How often, while the dialog is open, the launcher readies what it will need.
-constexpr std::chrono::milliseconds kWhileOpenInterval{50};
+constexpr std::chrono::milliseconds kWhileOpenInterval{25};
 
 // "description|pattern|description|pattern..." as Qt's name filters. Qt
 // reads a filter's patterns from the parentheses that end it: a description
