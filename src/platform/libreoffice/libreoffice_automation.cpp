@@ -16,6 +16,7 @@
 // only documents closed are those loaded ahead and not chosen.
 #include "platform/libreoffice/libreoffice_automation.h"
 
+#include <chrono>
 #include <com/sun/star/beans/PropertyValue.hpp>
 #include <com/sun/star/container/XNameAccess.hpp>
 #include <com/sun/star/frame/XController.hpp>
@@ -309,6 +310,10 @@ class LoGlobal : public SpreadsheetGlobal {
   std::shared_ptr<RunState> run_;
 };
 
+// How long the run's end waits for the office to close a workbook loaded
+// ahead, while the office gives no sign of life or keeps busy.
+constexpr std::chrono::seconds kLeaveBound{5};
+
 class LoAutomation : public OfficeAutomation {
  public:
   explicit LoAutomation(Options options) : run_(std::make_shared<RunState>()) {
@@ -323,11 +328,14 @@ class LoAutomation : public OfficeAutomation {
   }
 
   // A workbook loaded ahead and never opened is closed before the run
-  // decides what becomes of the office.
+  // decides what becomes of the office, also when a signal ends the run: in
+  // bounds of the run's end, whatever the end request.
   ~LoAutomation() override {
     if (!run_->preload) return;
-    if (const std::shared_ptr<OfficeSession>& session = office_->connected()) {
-      run_->preload->Choose(*session, {}, std::nullopt, run_->end);
+    const std::shared_ptr<OfficeSession>& session = office_->connected();
+    if (session && session->abandoned() == OfficeSession::Abandoned::kNo) {
+      session->SetLimits({{.silence = kLeaveBound, .busyIsAlive = false}, {}, run_->whileWaiting});
+      run_->preload->Leave(*session);
     }
     run_->preload.reset();
   }

@@ -105,7 +105,7 @@ void WorkbookPreload::Offer(OfficeSession& session, const std::u16string& named)
       PostLoad(session, step.path);
       break;
     case Kind::kDiscard:
-      Discard(session, step.path, /*wait=*/false, {});
+      Discard(session, step.path, Closing::kPosted, {});
       break;
     case Kind::kNone:
       break;
@@ -165,8 +165,9 @@ void WorkbookPreload::PostLoad(OfficeSession& session, const std::u16string& pat
   });
 }
 
-void WorkbookPreload::Discard(OfficeSession& session, const std::u16string& path, bool wait,
+void WorkbookPreload::Discard(OfficeSession& session, const std::u16string& path, Closing closing,
                               const posix::EndRequest& end) {
+  const bool wait = closing == Closing::kNowWaitingForTheLock;
   pending_ = std::make_shared<Pending>();
   pending_->kind = Kind::kDiscard;
   const std::optional<rtl::OUString> url = FileUrl(path);
@@ -177,7 +178,7 @@ void WorkbookPreload::Discard(OfficeSession& session, const std::u16string& path
     // Another launcher is opening it: it may be showing it now. Looked at
     // again later (or, once the user has chosen, left to that launcher).
     std::lock_guard guard(pending_->mutex);
-    pending_->ok = url && !wait;
+    pending_->ok = url && closing == Closing::kPosted;
     pending_->done = true;
     return;
   }
@@ -185,7 +186,7 @@ void WorkbookPreload::Discard(OfficeSession& session, const std::u16string& path
     // Shown since (another launcher chose it): no longer this run's.
     if (document.is() && LeftHidden(document)) CloseDocument(document);
   };
-  if (!wait) {
+  if (closing == Closing::kPosted) {
     auto lock = std::make_shared<posix::NamedLock>(std::move(*opening));
     session.Post([pending = pending_, close, lock]() mutable {
       close();
@@ -205,6 +206,23 @@ void WorkbookPreload::Discard(OfficeSession& session, const std::u16string& path
 
 void WorkbookPreload::Choose(OfficeSession& session, const std::u16string& chosen,
                              const std::optional<std::u16string>& password, const posix::EndRequest& end) {
+  if (!Settle(session, end)) return;
+  const bool same = password && *password == password_;
+  const office::WorkbookAhead::Step step = rule_.Choose(same ? chosen : std::u16string());
+  if (step.kind != Kind::kDiscard) return;
+  Discard(session, step.path, Closing::kNowWaitingForTheLock, end);
+  Poll();
+}
+
+void WorkbookPreload::Leave(OfficeSession& session) {
+  if (!Settle(session, {})) return;
+  const office::WorkbookAhead::Step step = rule_.Choose({});
+  if (step.kind != Kind::kDiscard) return;
+  Discard(session, step.path, Closing::kNowIfFree, {});
+  Poll();
+}
+
+bool WorkbookPreload::Settle(OfficeSession& session, const posix::EndRequest& end) {
   // A read under way is of no more use: the open reads for itself.
   if (pending_ && pending_->kind == Kind::kRead) {
     if (cancel_[1] >= 0) (void)!::write(cancel_[1], "x", 1);
@@ -215,16 +233,12 @@ void WorkbookPreload::Choose(OfficeSession& session, const std::u16string& chose
   // calls are: while it gives signs of life, or until the launcher ends.
   while (pending_) {
     if (!session.OnMainThread("waiting for the workbook loaded while the user chose", [] { return Status(kOk); })) {
-      return;
+      return false;
     }
     Poll();
-    if (pending_ && !end.Sleep(kLookInterval)) return;
+    if (pending_ && !end.Sleep(kLookInterval)) return false;
   }
-  const bool same = password && *password == password_;
-  const office::WorkbookAhead::Step step = rule_.Choose(same ? chosen : std::u16string());
-  if (step.kind != Kind::kDiscard) return;
-  Discard(session, step.path, /*wait=*/true, end);
-  Poll();
+  return true;
 }
 
 }  // namespace spc::libreoffice

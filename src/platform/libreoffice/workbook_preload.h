@@ -52,16 +52,28 @@ class WorkbookPreload {
   void Choose(OfficeSession& session, const std::u16string& chosen, const std::optional<std::u16string>& password,
               const posix::EndRequest& end);
 
+  // The run ends without having chosen (a cancel, a signal): the step under
+  // way is waited for and the workbook loaded ahead closed, within the
+  // session's own bounds and whatever the launcher's end request (which a
+  // signal has made), unless another launcher is opening it then.
+  void Leave(OfficeSession& session);
+
  private:
   struct Pending;
   // Takes in the end of the step under way, if it has ended.
   void Poll();
   void StartRead(const std::u16string& path);
   void PostLoad(OfficeSession& session, const std::u16string& path);
+  // How a close is made: handed to the office with the lock taken only if
+  // free (while the user chooses), made now with the lock waited for (at the
+  // choice), or made now with the lock taken only if free (at the run's end).
+  enum class Closing { kPosted, kNowWaitingForTheLock, kNowIfFree };
   // Closes the workbook loaded ahead, unless somebody has shown it, under
-  // the workbook's lock: taken at once or not at all (`wait` false), or
-  // waited for.
-  void Discard(OfficeSession& session, const std::u16string& path, bool wait, const posix::EndRequest& end);
+  // the workbook's lock.
+  void Discard(OfficeSession& session, const std::u16string& path, Closing closing, const posix::EndRequest& end);
+  // Waits for the step under way, if any; false when the office could not
+  // be waited for.
+  bool Settle(OfficeSession& session, const posix::EndRequest& end);
 
   std::string office_;
   std::u16string password_;
