@@ -113,6 +113,19 @@ TEST(QuestionKeeper, AnotherProgramsKeyboardIsNeverTaken) {
        {{0ms, Scene(0, false, kElsewhere), false, Move::kStay},
         {100ms, Scene(kQuestion, false, kInQuestion), true, Move::kToOtherProgram},
         {200ms, Scene(kQuestion, false, kElsewhere), true, Move::kAskForAttention}});
+  Play("the question takes it, the desktop showing the keyboard nowhere for a moment between",
+       {{0ms, Scene(0, false, kElsewhere), false, Move::kStay},
+        {100ms, Scene(kQuestion, false, kNowhere), true, Move::kStay},
+        {200ms, Scene(kQuestion, false, kInQuestion), true, Move::kToOtherProgram},
+        {300ms, Scene(kQuestion, false, kElsewhere), true, Move::kAskForAttention}});
+  Play("asking for attention, then taken by the window manager through a moment of nowhere",
+       {{0ms, Scene(kQuestion, false, kElsewhere), true, Move::kAskForAttention},
+        {100ms, Scene(kQuestion, false, kNowhere), true, Move::kStay},
+        {200ms, Scene(kQuestion, false, kInQuestion), true, Move::kToOtherProgram}});
+  Play("the keyboard nowhere for longer than a pause: the question took it from nobody",
+       {{0ms, Scene(0, false, kElsewhere), false, Move::kStay},
+        {100ms, Scene(0, false, kNowhere), false, Move::kStay},
+        {1200ms, Scene(kQuestion, false, kInQuestion), true, Move::kStay}});
   Play("the user comes back to the launcher: the question comes forward",
        {{0ms, Scene(kQuestion, false, kElsewhere), true, Move::kAskForAttention},
         {5000ms, Scene(kQuestion, false, kLauncher), true, Move::kToQuestion}});

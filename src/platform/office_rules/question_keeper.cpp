@@ -8,20 +8,28 @@ QuestionKeeper::Decision QuestionKeeper::Look(Clock::time_point now, const Quest
   // The first look after the dialog closed.
   if (!scene.choosing && wasChoosing_) closedAt_ = now;
   wasChoosing_ = scene.choosing;
+  // Who held the keyboard before this look.
+  const Keyboard holder = nowhere_ && now - nowhereSince_ >= typingPause_ ? Keyboard::kNowhere : holder_;
   Decision decision;
   if (scene.question == 0) {
     // Gone: the keyboard goes back, unless the user was in another
     // program's window.
-    if (question_ != 0 && lastKeyboard_ != Keyboard::kElsewhere) decision.move = KeyboardMove::kBack;
+    if (question_ != 0 && holder != Keyboard::kElsewhere) decision.move = KeyboardMove::kBack;
     question_ = 0;
   } else {
-    decision = Asked(now, scene);
+    decision = Asked(now, scene, holder);
   }
-  lastKeyboard_ = scene.keyboard;
+  if (scene.keyboard != Keyboard::kNowhere) {
+    holder_ = scene.keyboard;
+    nowhere_ = false;
+  } else {
+    if (!nowhere_) nowhereSince_ = now;
+    nowhere_ = true;
+  }
   return decision;
 }
 
-QuestionKeeper::Decision QuestionKeeper::Asked(Clock::time_point now, const QuestionScene& scene) {
+QuestionKeeper::Decision QuestionKeeper::Asked(Clock::time_point now, const QuestionScene& scene, Keyboard holder) {
   if (scene.question != question_) {
     // A new question (or another window of the office's) shows.
     question_ = scene.question;
@@ -29,7 +37,7 @@ QuestionKeeper::Decision QuestionKeeper::Asked(Clock::time_point now, const Ques
     userTookIt_ = broughtForward_ = attention_ = false;
   }
   const bool appearing = now - since_ <= typingPause_;
-  const bool tookKeyboard = scene.keyboard == Keyboard::kQuestion && lastKeyboard_ != Keyboard::kQuestion;
+  const bool tookKeyboard = scene.keyboard == Keyboard::kQuestion && holder != Keyboard::kQuestion;
 
   if (scene.choosing) {
     // The question stays shown, under the dialog, so that a user who looks
@@ -44,7 +52,7 @@ QuestionKeeper::Decision QuestionKeeper::Asked(Clock::time_point now, const Ques
   switch (scene.keyboard) {
     case Keyboard::kQuestion:
       // It took the keyboard from another program's window as it showed.
-      if (appearing && tookKeyboard && lastKeyboard_ == Keyboard::kElsewhere) {
+      if (appearing && tookKeyboard && holder == Keyboard::kElsewhere) {
         return {true, KeyboardMove::kToOtherProgram};
       }
       return {true, KeyboardMove::kStay};

@@ -85,14 +85,18 @@ class QuestionKeeper {
   bool Watching(Clock::time_point now) const { return looked_ && now - lastLook_ <= typingPause_; }
 
  private:
-  Decision Asked(Clock::time_point now, const QuestionScene& scene);
+  Decision Asked(Clock::time_point now, const QuestionScene& scene, Keyboard holder);
 
   Clock::duration typingPause_;
   bool looked_ = false;
   Clock::time_point lastLook_{};
-  // Where the keyboard was at the last look, whether the dialog was up then,
-  // and when it was first seen closed.
-  Keyboard lastKeyboard_ = Keyboard::kLauncher;
+  // Who held the keyboard at the last looks: a window manager that moves it
+  // from one window to another may show it nowhere for a moment, which
+  // counts only once it has lasted `typingPause`. Whether the dialog was up
+  // at the last look, and when it was first seen closed.
+  Keyboard holder_ = Keyboard::kLauncher;
+  bool nowhere_ = false;
+  Clock::time_point nowhereSince_{};
   bool wasChoosing_ = false;
   Clock::time_point closedAt_{};
   // The question up, since when, and what became of it.
