@@ -16,7 +16,6 @@
 // only documents closed are those loaded ahead and not chosen.
 #include "platform/libreoffice/libreoffice_automation.h"
 
-#include <chrono>
 #include <com/sun/star/beans/PropertyValue.hpp>
 #include <com/sun/star/container/XNameAccess.hpp>
 #include <com/sun/star/frame/XController.hpp>
@@ -310,10 +309,6 @@ class LoGlobal : public SpreadsheetGlobal {
   std::shared_ptr<RunState> run_;
 };
 
-// How long the run's end waits for the office to close a workbook loaded
-// ahead, while the office gives no sign of life or keeps busy.
-constexpr std::chrono::seconds kLeaveBound{5};
-
 class LoAutomation : public OfficeAutomation {
  public:
   explicit LoAutomation(Options options) : run_(std::make_shared<RunState>()) {
@@ -329,14 +324,10 @@ class LoAutomation : public OfficeAutomation {
 
   // A workbook loaded ahead and never opened is closed before the run
   // decides what becomes of the office, also when a signal ends the run: in
-  // bounds of the run's end, whatever the end request.
+  // the bounds of the run's end, whatever the end request.
   ~LoAutomation() override {
     if (!run_->preload) return;
-    const std::shared_ptr<OfficeSession>& session = office_->connected();
-    if (session && session->abandoned() == OfficeSession::Abandoned::kNo) {
-      session->SetLimits({{.silence = kLeaveBound, .busyIsAlive = false}, {}, run_->whileWaiting});
-      run_->preload->Leave(*session);
-    }
+    if (const std::shared_ptr<OfficeSession> session = office_->ForTheEnd()) run_->preload->Leave(*session);
     run_->preload.reset();
   }
   LoAutomation(const LoAutomation&) = delete;

@@ -64,6 +64,18 @@ OfficeRun::~OfficeRun() {
   if (session) session->Close();
 }
 
+std::shared_ptr<OfficeSession> OfficeRun::ForTheEnd() {
+  if (!session_ || session_->abandoned() != OfficeSession::Abandoned::kNo) return nullptr;
+  BoundForTheEnd(*session_);
+  return session_;
+}
+
+void OfficeRun::BoundForTheEnd(OfficeSession& session) const {
+  // Bounded, whatever the launcher's end request: the launcher's end does not
+  // wait on an office that keeps busy, and a signal still lets it tidy up.
+  session.SetLimits({{.silence = kEndTimeout, .busyIsAlive = false}, {}, options_.whileWaiting});
+}
+
 void OfficeRun::EndOfficeStartedForNothing(OfficeSession* session) {
   const bool usable = session != nullptr && session->abandoned() == OfficeSession::Abandoned::kNo;
   const office::EndFacts facts{.startedIt = started_.has_value() && start_.startedIsOffice(),
@@ -81,8 +93,7 @@ void OfficeRun::EndOfficeStartedForNothing(OfficeSession* session) {
         fresh ? office::AtEnd::kAskWhatItHolds : office::OfficeAtEndHolding(office::Holding::kUnknown, ShowsWindow());
   }
   if (atEnd == office::AtEnd::kAskWhatItHolds) {
-    // Bounded: the launcher's end does not wait on an office that keeps busy.
-    session->SetLimits({{.silence = kEndTimeout, .busyIsAlive = false}, {}, options_.whileWaiting});
+    BoundForTheEnd(*session);
     const office::Holding holding = session->HoldsDocuments();
     atEnd = office::OfficeAtEndHolding(holding, holding == office::Holding::kUnknown ? ShowsWindow() : std::nullopt);
   }

@@ -48,6 +48,11 @@ class OfficeRun {
   // The connection to the office once it has answered, while the run keeps
   // it; null before.
   const std::shared_ptr<OfficeSession>& connected() const { return session_; }
+  // The same for the work of the run's end, its calls bounded as the run's
+  // own end bounds them (a silent or busy office is waited for 10 s at most,
+  // whatever the launcher's end request); null when there is none, or when
+  // it was given up.
+  std::shared_ptr<OfficeSession> ForTheEnd();
 
   // What the run did to the office, which the automation's objects write.
   const std::shared_ptr<office::RunRecord>& record() const { return record_; }
@@ -73,6 +78,7 @@ class OfficeRun {
   Expected<std::shared_ptr<OfficeSession>> WaitForPipeConnection();
   void GiveUp(office::OfficeStart::Reason reason);
   Status Failure() const;
+  void BoundForTheEnd(OfficeSession& session) const;
   // What office::OfficeAtEnd says of the office this run started;
   // `session` is the run's connection to it, if any.
   void EndOfficeStartedForNothing(OfficeSession* session);

@@ -95,8 +95,7 @@ Expected<Reference<css::frame::XModel>> Load(const Reference<css::frame::XDeskto
     if (!document.is()) return Status(code::kFail, "Workbooks.Open", "the office loaded nothing");
     if (!IsSpreadsheet(document)) {
       // Not a workbook (a text file, say): it is not left open.
-      const Reference<css::util::XCloseable> closeable(document, UNO_QUERY);
-      if (closeable.is()) closeable->close(true);
+      (void)CloseDocument(document);
       return Status(code::kFail, "Workbooks.Open", "not a spreadsheet");
     }
     return document;

@@ -48,11 +48,12 @@ struct WorkbookPreload::Pending {
   std::mutex mutex;
   Kind kind = Kind::kNone;
   bool done = false;
-  // The read found a workbook; the load loaded it; the close was held off
-  // by another launcher.
-  bool ok = false;
+  // What the read found (nothing: no workbook there).
   std::optional<XlsEncryption> encryption;
+  // What the load loaded (nothing: the office refused it, or had it open).
   Reference<css::frame::XModel> document;
+  // The close was held off by another launcher opening the workbook.
+  bool held = false;
 };
 
 WorkbookPreload::WorkbookPreload(std::string office, std::u16string password)
@@ -82,12 +83,12 @@ void WorkbookPreload::Poll() {
       break;
     case Kind::kLoad:
       document_ = ended->document;
-      rule_.Loaded(ended->ok);
-      if (ended->ok) Note("a workbook loaded while the user chooses");
+      rule_.Loaded(document_.is());
+      if (document_.is()) Note("a workbook loaded while the user chooses");
       break;
     case Kind::kDiscard:
-      if (!ended->ok) document_.clear();
-      rule_.Discarded(ended->ok);
+      if (!ended->held) document_.clear();
+      rule_.Discarded(ended->held);
       break;
     case Kind::kNone:
       break;
@@ -160,7 +161,6 @@ void WorkbookPreload::PostLoad(OfficeSession& session, const std::u16string& pat
     lock.reset();
     std::lock_guard guard(pending->mutex);
     pending->document = document;
-    pending->ok = document.is();
     pending->done = true;
   });
 }
@@ -178,7 +178,7 @@ void WorkbookPreload::Discard(OfficeSession& session, const std::u16string& path
     // Another launcher is opening it: it may be showing it now. Looked at
     // again later (or, once the user has chosen, left to that launcher).
     std::lock_guard guard(pending_->mutex);
-    pending_->ok = url && closing == Closing::kPosted;
+    pending_->held = url && closing == Closing::kPosted;
     pending_->done = true;
     return;
   }
@@ -206,19 +206,18 @@ void WorkbookPreload::Discard(OfficeSession& session, const std::u16string& path
 
 void WorkbookPreload::Choose(OfficeSession& session, const std::u16string& chosen,
                              const std::optional<std::u16string>& password, const posix::EndRequest& end) {
-  if (!Settle(session, end)) return;
   const bool same = password && *password == password_;
-  const office::WorkbookAhead::Step step = rule_.Choose(same ? chosen : std::u16string());
-  if (step.kind != Kind::kDiscard) return;
-  Discard(session, step.path, Closing::kNowWaitingForTheLock, end);
-  Poll();
+  Finish(session, same ? chosen : std::u16string(), Closing::kNowWaitingForTheLock, end);
 }
 
-void WorkbookPreload::Leave(OfficeSession& session) {
-  if (!Settle(session, {})) return;
-  const office::WorkbookAhead::Step step = rule_.Choose({});
+void WorkbookPreload::Leave(OfficeSession& session) { Finish(session, {}, Closing::kNowIfFree, {}); }
+
+void WorkbookPreload::Finish(OfficeSession& session, const std::u16string& kept, Closing closing,
+                             const posix::EndRequest& end) {
+  if (!Settle(session, end)) return;
+  const office::WorkbookAhead::Step step = rule_.Choose(kept);
   if (step.kind != Kind::kDiscard) return;
-  Discard(session, step.path, Closing::kNowIfFree, {});
+  Discard(session, step.path, closing, end);
   Poll();
 }
 

@@ -71,6 +71,9 @@ class WorkbookPreload {
   // Closes the workbook loaded ahead, unless somebody has shown it, under
   // the workbook's lock.
   void Discard(OfficeSession& session, const std::u16string& path, Closing closing, const posix::EndRequest& end);
+  // The choice of `kept` (empty: none): the step under way waited for, then
+  // the workbook loaded ahead closed as `closing` says unless it is `kept`.
+  void Finish(OfficeSession& session, const std::u16string& kept, Closing closing, const posix::EndRequest& end);
   // Waits for the step under way, if any; false when the office could not
   // be waited for.
   bool Settle(OfficeSession& session, const posix::EndRequest& end);
