@@ -96,13 +96,16 @@ _wine_template_ensure() {
       </dev/null >/dev/null 2>&1; then
       echo "wine_env: wineboot -i failed for $template.tmp" >&2
       WINEPREFIX="$template.tmp" "$WINESERVER_BIN" -k >/dev/null 2>&1 || true
+      _wine_server_folder_remove "$template.tmp"
       exit 1
     fi
     env -u DISPLAY WINEPREFIX="$template.tmp" timeout 60 "$WINE_BIN" reg add 'HKCU\Software\Wine\X11 Driver' \
       /v Managed /t REG_SZ /d N /f </dev/null >/dev/null 2>&1 ||
       { echo "wine_env: could not set Managed=N" >&2; exit 1; }
-    # The registry reaches the disk when the wineserver ends.
+    # The registry reaches the disk when the wineserver ends; its socket
+    # folder stays behind unless removed.
     WINEPREFIX="$template.tmp" timeout 60 "$WINESERVER_BIN" -w || WINEPREFIX="$template.tmp" "$WINESERVER_BIN" -k || true
+    _wine_server_folder_remove "$template.tmp"
     grep -q '"Managed"="N"' "$template.tmp/user.reg" ||
       { echo "wine_env: Managed=N did not reach user.reg" >&2; exit 1; }
     touch "$template.tmp/.ready"
@@ -194,7 +197,23 @@ wine_session_stop() {
 # is found before the prefix goes.
 wine_session_end() {
   local prefix=${WINE_SESSION_PREFIX:-${WINEPREFIX:-}} server=
-  [ -n "$prefix" ] && [ -d "$prefix" ] && server=$(printf 'server-%x-%x' $(stat -c '%d %i' "$prefix"))
+  [ -n "$prefix" ] && [ -d "$prefix" ] && server=$(_wine_server_folder_of "$prefix")
   wine_session_stop
-  [ -z "$server" ] || rm -rf /tmp/wine-*/"$server" "/tmp/.wine-$(id -u)/$server"
+  [ -z "$server" ] || _wine_server_folder_rm "$server"
 }
+
+# The wineserver's socket folder of the prefix DIR, by name: it is named after
+# the prefix's device and inode.
+_wine_server_folder_of() { printf 'server-%x-%x' $(stat -c '%d %i' "$1"); }
+# Removes the socket folder named SERVER, once its wineserver has ended, and
+# the folder Wine made to hold such folders when nothing else is left in it.
+_wine_server_folder_rm() {
+  local holder
+  for holder in /tmp/wine-* "/tmp/.wine-$(id -u)"; do
+    [ -d "$holder/$1" ] || continue
+    rm -rf "${holder:?}/$1"
+    rmdir "$holder" 2>/dev/null || true
+  done
+}
+# The same for the prefix DIR, whose wineserver has ended.
+_wine_server_folder_remove() { _wine_server_folder_rm "$(_wine_server_folder_of "$1")"; }
