@@ -45,7 +45,9 @@ end_offices_of() {
 
 # The office pipe sockets in the temporary folders; `note_sockets` notes
 # them, `new_sockets` lists those there now that were not then.
-office_sockets() { find /tmp /var/tmp -maxdepth 1 -name 'OSL_PIPE_*' 2>/dev/null | sort; }
+# A file that goes while find reads the folder (a compiler's temporary file)
+# makes find fail: what it found is the list all the same.
+office_sockets() { { find /tmp /var/tmp -maxdepth 1 -name 'OSL_PIPE_*' 2>/dev/null || true; } | sort; }
 note_sockets() { sockets_before=$(office_sockets); }
 new_sockets() { comm -13 <(echo "${sockets_before:-}") <(office_sockets); }
 
