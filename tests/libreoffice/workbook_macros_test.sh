@@ -166,14 +166,27 @@ fi
 two_dialogs() { [ "$(visible "^$title\$" | wc -l)" -ge 2 ]; }
 dialog_of() { x_query xdotool search --all --onlyvisible --pid "$1" --name "^$title\$" | head -n 1; }
 count_of() { grep -cxF -- "$1" "$log" 2>/dev/null; }
+# A Return pressed into a dialog reaches another window when that one takes
+# the keyboard in between: the workbook's window, shown for the first
+# launcher as the second Return is pressed. A user then presses Return again
+# in the dialog still up; so does the test, and says so.
+dialog_gone() { [ -z "$(dialog_of "$1")" ]; }
+return_again_if_up() {  # return_again_if_up PID WHAT
+  wait_for 100 dialog_gone "$1" && return 0
+  echo "info: $2: the Return reached [$(x_query xdotool getwindowfocus getwindowname)]; pressed again in the dialog still up"
+  xdotool windowactivate --sync "$(dialog_of "$1")" 2>/dev/null
+  xdotool key Return
+}
 for offset in 0 0.2 0.5 1; do
   book="$work/books/race-$offset.xls"
   cp "$fixtures/protected.xls" "$book"
   rm -f "$log"
-  "$launcher" 2>/dev/null &
+  # Each launcher's own account of its run, shown when a check fails.
+  SPC_LAUNCHER_DEBUG=1 "$launcher" 2>"$work/first.err" &
   first=$!
-  "$launcher" 2>/dev/null &
+  SPC_LAUNCHER_DEBUG=1 "$launcher" 2>"$work/second.err" &
   second=$!
+  failed_before=$failures
   pids+=("$first" "$second")
   if wait_for 600 two_dialogs; then
     for launcher_pid in "$first" "$second"; do
@@ -185,6 +198,8 @@ for offset in 0 0.2 0.5 1; do
     sleep "$offset"
     xdotool windowactivate --sync "$(dialog_of "$second")" 2>/dev/null
     xdotool key Return
+    return_again_if_up "$first" "two launchers $offset s apart, the first"
+    return_again_if_up "$second" "two launchers $offset s apart, the second"
     for launcher_pid in "$first" "$second"; do
       wait_exit 1200
       check "two launchers $offset s apart: exit status" "0" "$status"
@@ -193,6 +208,12 @@ for offset in 0 0.2 0.5 1; do
       "$(count_of Workbook_Open) $(count_of Auto_Open)"
     check "two launchers $offset s apart: one window of the workbook" "1" \
       "$(visible "^race-$offset\\.xls (-|—) LibreOffice Calc\$" | wc -l)"
+    if [ "$failures" -gt "$failed_before" ]; then
+      for which in first second; do
+        echo "the $which launcher's account (its dialog $(dialog_gone "${!which}" && echo gone || echo still up)):"
+        tail -n 40 "$work/$which.err" | sed 's/^/  /'
+      done
+    fi
   else
     fail "two launchers $offset s apart: two dialogs did not appear"
     kill -9 "$first" "$second" 2>/dev/null
