@@ -48,7 +48,17 @@ window_exists() { "$WINE_BIN" "$probe" "$1" </dev/null >/dev/null 2>&1; }
 # The X window of the visible top-level window whose title matches the
 # regular expression; waits for it at most 120 s (a program's first window
 # under Wine on a slow, busy or emulated machine can take tens of seconds).
-x_window() { timeout 120 xdotool search --sync --onlyvisible --name "$1" 2>/dev/null | head -n 1; }
+# xdotool's search stops on an X error when a window it looks at goes while
+# it looks (Wine makes and ends windows of its own as a program starts): it
+# is asked again then, until the 120 s are out.
+x_window() {
+  local deadline=$((SECONDS + 120)) found=
+  while [ -z "$found" ] && [ "$SECONDS" -lt "$deadline" ]; do
+    found=$(timeout $((deadline - SECONDS)) xdotool search --sync --onlyvisible --name "$1" 2>/dev/null | head -n 1)
+    [ -n "$found" ] || sleep 0.2
+  done
+  [ -z "$found" ] || printf '%s\n' "$found"
+}
 
 # Gives the X window the keyboard focus and waits until it has it (at most
 # 20 s), so that the keys that follow go to it.
