@@ -167,13 +167,15 @@ void WorkbookPreload::PostLoad(OfficeSession& session, const std::u16string& pat
 
 void WorkbookPreload::Discard(OfficeSession& session, const std::u16string& path, Closing closing,
                               const posix::EndRequest& end) {
-  const bool wait = closing == Closing::kNowWaitingForTheLock;
   pending_ = std::make_shared<Pending>();
   pending_->kind = Kind::kDiscard;
   const std::optional<rtl::OUString> url = FileUrl(path);
-  std::optional<posix::NamedLock> opening = !url   ? std::nullopt
-                                            : wait ? posix::NamedLock::Take(OpeningLockName(office_, *url), end)
-                                                   : posix::NamedLock::TryTake(OpeningLockName(office_, *url));
+  std::optional<posix::NamedLock> opening = [&]() -> std::optional<posix::NamedLock> {
+    if (!url) return std::nullopt;
+    const std::string lock = OpeningLockName(office_, *url);
+    return closing == Closing::kNowWaitingForTheLock ? posix::NamedLock::Take(lock, end)
+                                                     : posix::NamedLock::TryTake(lock);
+  }();
   if (!opening) {
     // Another launcher is opening it: it may be showing it now. Looked at
     // again later (or, once the user has chosen, left to that launcher).

@@ -9,7 +9,7 @@ QuestionKeeper::Decision QuestionKeeper::Look(Clock::time_point now, const Quest
   if (!scene.choosing && wasChoosing_) closedAt_ = now;
   wasChoosing_ = scene.choosing;
   // Who held the keyboard before this look.
-  const Keyboard holder = nowhere_ && now - nowhereSince_ >= typingPause_ ? Keyboard::kNowhere : holder_;
+  const Keyboard holder = nowhereSince_ && now - *nowhereSince_ >= typingPause_ ? Keyboard::kNowhere : holder_;
   Decision decision;
   if (scene.question == 0) {
     // Gone: the keyboard goes back, unless the user was in another
@@ -21,10 +21,9 @@ QuestionKeeper::Decision QuestionKeeper::Look(Clock::time_point now, const Quest
   }
   if (scene.keyboard != Keyboard::kNowhere) {
     holder_ = scene.keyboard;
-    nowhere_ = false;
-  } else {
-    if (!nowhere_) nowhereSince_ = now;
-    nowhere_ = true;
+    nowhereSince_.reset();
+  } else if (!nowhereSince_) {
+    nowhereSince_ = now;
   }
   return decision;
 }

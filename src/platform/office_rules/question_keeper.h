@@ -27,6 +27,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 
 namespace spc::office {
 
@@ -90,13 +91,13 @@ class QuestionKeeper {
   Clock::duration typingPause_;
   bool looked_ = false;
   Clock::time_point lastLook_{};
-  // Who held the keyboard at the last looks: a window manager that moves it
-  // from one window to another may show it nowhere for a moment, which
-  // counts only once it has lasted `typingPause`. Whether the dialog was up
-  // at the last look, and when it was first seen closed.
+  // Who held the keyboard at the last looks, and since when it has been
+  // nowhere, if it is: a window manager that moves it from one window to
+  // another may show it nowhere for a moment, which counts only once it has
+  // lasted `typingPause`. Whether the dialog was up at the last look, and
+  // when it was first seen closed.
   Keyboard holder_ = Keyboard::kLauncher;
-  bool nowhere_ = false;
-  Clock::time_point nowhereSince_{};
+  std::optional<Clock::time_point> nowhereSince_;
   bool wasChoosing_ = false;
   Clock::time_point closedAt_{};
   // The question up, since when, and what became of it.
