@@ -8,6 +8,7 @@
 #   wine_session_stop     ends both (wineserver -k, then Xvfb by its pid)
 #   wine_session_end      the same, and removes the wineserver's socket
 #                         folder, which Wine leaves behind
+#   wine_server_folders   the wineservers' socket folders there are
 #
 # The template prefix is made with `wineboot -i` (several seconds) and has
 # Managed=N under HKCU\Software\Wine\X11 Driver: without a window manager Wine
@@ -191,6 +192,13 @@ wine_session_stop() {
   fi
 }
 
+# wine_server_folders: the wineservers' socket folders there are, one a
+# line. Wine makes them in /tmp/wine-UID (or /tmp/.wine-UID) and leaves them
+# behind; where Wine never ran there is none, and no such folder either.
+wine_server_folders() {
+  { find /tmp/wine-* "/tmp/.wine-$(id -u)" -maxdepth 1 -name 'server-*' 2>/dev/null || true; } | sort
+}
+
 # wine_session_end: wine_session_stop, then removes the wineserver's socket
 # folder of the session's prefix ($WINEPREFIX when no session runs), which
 # Wine leaves behind. It is named after the prefix's device and inode, so it
@@ -208,11 +216,11 @@ _wine_server_folder_of() { printf 'server-%x-%x' $(stat -c '%d %i' "$1"); }
 # Removes the socket folder named SERVER, once its wineserver has ended, and
 # the folder Wine made to hold such folders when nothing else is left in it.
 _wine_server_folder_rm() {
-  local holder
-  for holder in /tmp/wine-* "/tmp/.wine-$(id -u)"; do
-    [ -d "$holder/$1" ] || continue
-    rm -rf "${holder:?}/$1"
-    rmdir "$holder" 2>/dev/null || true
+  local folder
+  for folder in $(wine_server_folders); do
+    [ "${folder##*/}" = "$1" ] || continue
+    rm -rf "$folder"
+    rmdir "${folder%/*}" 2>/dev/null || true
   done
 }
 # The same for the prefix DIR, whose wineserver has ended.
