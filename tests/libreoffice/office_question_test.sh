@@ -393,9 +393,15 @@ end_offices_of "$home"
 # O. Another program has the keyboard when the question comes: the user
 # chooses the workbook and goes on writing in a plain X client (xev, which
 # logs its keys) at half a second a key, while the office, held back until
-# then, gets to its question. Every key reaches that client, none answers
-# the question, which asks for the user's attention; the user then brings it
-# forward and lets the office go on.
+# then, gets to its question. A question that takes the keyboard as it shows
+# gives it back to that client; none of the keys answers it, and it asks for
+# the user's attention; the user then brings it forward and lets the office
+# go on. Every key typed before the question and once the keyboard is back
+# reaches the client. A key typed in the moment between, before the launcher
+# has seen the question take the keyboard, reaches the question: how long
+# that moment lasts depends on how busy the machine is (a key in two runs
+# with the sanitizer build beside an emulated machine), so those keys are
+# counted, not checked.
 lock_profile
 rm -f "$log" "$work/go"
 touch "$work/hold"
@@ -410,18 +416,26 @@ if start_launcher PATH="$work/bin:$PATH"; then
     other=$(other_window)
     xdotool windowactivate --sync "$other" 2>/dev/null
     keys=abcdefghijklmn
+    other_has_keyboard() { [ "$(x_query xdotool getwindowfocus)" = "$other" ]; }
     for ((i = 0; i < ${#keys}; i++)); do
       xdotool type "${keys:i:1}"
       sleep 0.5
       [ "$i" -ne 1 ] || touch "$work/go"
-      # The last keys once the question is up.
-      [ "$i" -ne 7 ] || wait_for 1200 question || fail "another program: the office asked nothing"
+      # The last keys once the question is up and the keyboard back.
+      if [ "$i" -eq 7 ]; then
+        wait_for 1200 question || fail "another program: the office asked nothing"
+        wait_for 100 other_has_keyboard || fail "another program: the keyboard did not come back to it"
+      fi
     done
     sleep 1
-    check "another program: every key reached it" "$keys" \
-      "$(awk '/^KeyPress/ { press = 1 } /^KeyRelease/ { press = 0 }
+    received=$(awk '/^KeyPress/ { press = 1 } /^KeyRelease/ { press = 0 }
               press && match($0, /keysym 0x[0-9a-f]+, [a-n]\)/) { printf "%s", substr($0, RSTART + RLENGTH - 2, 1); press = 0 }' \
-        "$xev_log")"
+      "$xev_log")
+    # a and b before the question, i to n once the keyboard is back; of c to
+    # h, those not typed into the question.
+    check "another program: every key but those of the question's moment reached it" "yes" \
+      "$([[ "$received" =~ ^abc?d?e?f?g?h?ijklmn$ ]] && echo yes || echo "no: $received")"
+    echo "info: another program: keys that reached the question as it took the keyboard: $((${#keys} - ${#received}))"
     check "another program: it keeps the keyboard" "$other" "$(x_query xdotool getwindowfocus)"
     asked=$(question)
     check "another program: the question is still up" "yes" "$([ -n "$asked" ] && echo yes || echo no)"
