@@ -19,11 +19,6 @@ class OfficeQuestions {
   // user's own moves never are, and once the question is gone the keyboard
   // goes back. Called a few times a second while the office starts.
   virtual bool Asking(pid_t session) = 0;
-
-  // Whether a process of the session `session` shows any top-level window
-  // (a question, a document): asked of an office that does not answer, to
-  // tell whether it may hold documents of its user's.
-  virtual bool ShowsWindow(pid_t session) = 0;
 };
 
 }  // namespace spc

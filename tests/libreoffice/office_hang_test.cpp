@@ -22,6 +22,7 @@
 #include "platform/libreoffice/libreoffice_automation.h"
 #include "platform/libreoffice/office_pipe.h"
 #include "platform/posix/share_probe.h"
+#include "workbook_password.h"
 
 namespace spc::libreoffice::testing {
 namespace {
@@ -30,9 +31,8 @@ namespace {
 // (stopped with SIGSTOP: what a deadlocked office looks like from outside).
 // The hand-over gives up when the office has shown no sign of life for the
 // call's bound, or at once when the launcher is asked to end; the user is
-// told that the workbook could not be opened, and the office, which holds
-// nothing of the user's yet and shows no window (it cannot say what it
-// holds), is ended with its pipe.
+// told that the workbook could not be opened, and the office, which cannot
+// say what it holds, is left as it is.
 TEST(OfficeHang, AnOfficeThatStopsAnsweringInTheHandOverIsGivenUp) {
   OwnDesktop desktop;
   ASSERT_TRUE(desktop.x.running()) << "Xvfb did not start";
@@ -95,8 +95,96 @@ TEST(OfficeHang, AnOfficeThatStopsAnsweringInTheHandOverIsGivenUp) {
       if (requester.joinable()) requester.join();
     }
     EXPECT_TRUE(ReadLines(desktop.log).empty()) << "a macro ran";
-    EXPECT_EQ(ProcessesWithHome(own.home), std::vector<pid_t>{}) << "the stuck office was left behind";
-    EXPECT_EQ(CheckPipe(options.pipeName), PipeState::kAbsent) << "its pipe was left behind";
+    // An office that cannot say what it holds may hold documents of its
+    // user's that no look at the desktop sees (iconified, still loading):
+    // it is left as it is, its pipe with it. The test ends it.
+    EXPECT_NE(ProcessesWithHome(own.home), std::vector<pid_t>{}) << "the stuck office was ended";
+    EXPECT_EQ(CheckPipe(options.pipeName), PipeState::kOwn) << "the stuck office's pipe was removed";
+    KillProcessesWithHome(own.home);
+  }
+  ::close(ends[0]);
+  ::close(ends[1]);
+}
+
+// The office answers while the user is in the Open dialog, then freezes
+// (SIGSTOP) as the dialog names one workbook after another: the work the
+// launcher hands the office meanwhile (the close of the workbook loaded for
+// the first name) is never taken. The choice is still given up within the
+// call's bound, or at once when the launcher is asked to end, with the
+// user told; nothing waits on the frozen office past that.
+TEST(OfficeHang, AnOfficeThatFreezesWhileTheUserChoosesIsGivenUpInTime) {
+  OwnDesktop desktop;
+  ASSERT_TRUE(desktop.x.running()) << "Xvfb did not start";
+  const OwnHome& own = desktop.own;
+  const fs::path first = own.dir.path() / "first.xls";
+  const fs::path chosen = own.dir.path() / "chosen.xls";
+  fs::copy_file(Fixture("protected.xls"), first);
+  fs::copy_file(Fixture("protected-rc4.xls"), chosen);
+  const fs::path firstLock = own.dir.path() / ".~lock.first.xls#";
+
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  struct Case {
+    const char* what;
+    std::chrono::milliseconds callTimeout;
+    bool endRequested;
+    std::chrono::seconds endsWithin;
+  };
+  const std::vector<Case> cases = {
+      {"no sign of life for the call's bound", 5s, false, 20s},
+      {"an end requested while the office is frozen", 600s, true, 5s},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Options options;
+    options.pipeName = "spc_test_freeze_" + std::to_string(::getpid());
+    options.callTimeout = c.callTimeout;
+    options.questions = std::make_shared<DesktopWithoutOfficeWindows>();
+    options.end = posix::EndRequest(ends[0]);
+    options.preloadPassword = std::u16string(test_workbook::kPassword16);
+    std::thread requester;
+    Clock::time_point chosenAt;
+    {
+      const std::unique_ptr<OfficeAutomation> automation = MakeAutomation(options);
+      // The dialog names the first workbook until the office has loaded it.
+      const auto deadline = Clock::now() + 120s;
+      while (!fs::exists(firstLock) && Clock::now() < deadline) {
+        automation->Prepare(first.u16string());
+        std::this_thread::sleep_for(50ms);
+      }
+      ASSERT_TRUE(fs::exists(firstLock)) << "the workbook named was not loaded while the user chose";
+      for (const pid_t pid : ProcessesWithHome(own.home)) ::kill(pid, SIGSTOP);
+      // Then it names the workbook chosen: the first one's close goes to the
+      // frozen office.
+      for (int i = 0; i < 20; ++i) {
+        automation->Prepare(chosen.u16string());
+        std::this_thread::sleep_for(25ms);
+      }
+      chosenAt = Clock::now();
+      if (c.endRequested) {
+        requester = std::thread([&] {
+          std::this_thread::sleep_for(2s);
+          EXPECT_EQ(::write(ends[1], "x", 1), 1);
+        });
+      }
+      // Given up as the application is reached, or as the workbook is
+      // opened: the user is told either way.
+      LauncherRun run(chosen, *automation);
+      const Outcome outcome = run.Run();
+      EXPECT_TRUE(outcome == Outcome::kSpreadsheetNotStarted || outcome == Outcome::kWorkbookNotOpened)
+          << static_cast<int>(outcome);
+      EXPECT_TRUE(run.Shown(outcome == Outcome::kSpreadsheetNotStarted ? kNotStartedMessage : kNotOpenedMessage));
+      if (requester.joinable()) requester.join();
+    }  // the launcher's end, which must not wait on the frozen office either
+    EXPECT_LT(Clock::now() - chosenAt, c.endsWithin);
+    EXPECT_TRUE(ReadLines(desktop.log).empty()) << "a macro ran";
+    KillProcessesWithHome(own.home);
+    fs::remove(firstLock);
+    // The end request is read once: a fresh one for the next case.
+    char drained = 0;
+    (void)!::fcntl(ends[0], F_SETFL, O_NONBLOCK);
+    while (::read(ends[0], &drained, 1) == 1) {
+    }
   }
   ::close(ends[0]);
   ::close(ends[1]);

@@ -90,7 +90,6 @@ class ScriptedQuestions final : public OfficeQuestions {
     if (onLook_) onLook_(looks);
     return looks <= askingLooks_;
   }
-  bool ShowsWindow(pid_t) override { return false; }
   int looks = 0;
 
  private:

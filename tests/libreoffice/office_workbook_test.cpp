@@ -286,6 +286,32 @@ TEST_F(Office, AWorkbookLoadedWhileTheUserChoosesIsKeptOnlyWhenChosen) {
     EXPECT_TRUE(recentNamesIt(byHand)) << "the office lists no recent document";
   }
   {
+    SCOPED_TRACE("files that are not the launcher's own workbooks, named for a while: never loaded");
+    const fs::path plain = dir_->path() / "a colleague's.xls";
+    const fs::path other = dir_->path() / "another password.xls";
+    const fs::path text = dir_->path() / "notes.xls";
+    fs::copy_file(Fixture("unprotected.xls"), plain, fs::copy_options::overwrite_existing);
+    fs::copy_file(Fixture("other-password.xls"), other, fs::copy_options::overwrite_existing);
+    std::ofstream(text) << "Ligne 3;moyenne;12.5\n";
+    {
+      const std::unique_ptr<OfficeAutomation> automation = MakeAutomation(options);
+      // The office is up and loads ahead: a workbook of the launcher's is.
+      ASSERT_TRUE(nameUntil(*automation, named, named, false));
+      for (const fs::path& file : {plain, other, text}) {
+        SCOPED_TRACE(file.filename().string());
+        // Named for two seconds, many times what a load ahead takes.
+        bool locked = false;
+        for (const auto until = Clock::now() + 2s; Clock::now() < until;) {
+          automation->Prepare(file.u16string());
+          locked = locked || fs::exists(lockFileOf(file));
+          std::this_thread::sleep_for(50ms);
+        }
+        EXPECT_FALSE(locked) << "the office loaded a file the user never chose";
+      }
+    }  // the dialog cancelled
+    EXPECT_FALSE(fs::exists(lockFileOf(named)));
+  }
+  {
     SCOPED_TRACE("named, then the launcher ended by a signal");
     int ends[2];
     ASSERT_EQ(::pipe(ends), 0);

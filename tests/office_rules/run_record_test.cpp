@@ -18,6 +18,8 @@ TEST(OfficeAtEnd, OnlyAnOfficeTheRunStartedForNothingIsEnded) {
   };
   constexpr EndFacts kAnswering{.startedIt = true, .stillRuns = true, .connected = true, .answered = true};
   constexpr EndFacts kGivenUp{.startedIt = true, .stillRuns = true, .connected = false, .answered = true};
+  constexpr EndFacts kLeftOnASignal{
+      .startedIt = true, .stillRuns = true, .connected = false, .answered = true, .answeringWhenGivenUp = true};
   constexpr EndFacts kNeverAnswered{.startedIt = true, .stillRuns = true, .connected = false, .answered = false};
   const std::vector<Case> cases = {
       {"an office that ran before",
@@ -30,8 +32,10 @@ TEST(OfficeAtEnd, OnlyAnOfficeTheRunStartedForNothingIsEnded) {
       {"started, loading the user's workbook", kAnswering, true, false, AtEnd::kLeave},
       {"started, a load given up halfway", kGivenUp, true, false, AtEnd::kLeave},
       {"started, answering, nothing of the run's", kAnswering, false, false, AtEnd::kAskWhatItHolds},
-      {"started, its connection given up (a call left on a signal, or in silence)", kGivenUp, false, false,
+      {"started, its connection given up while it answered (a call left on a signal)", kLeftOnASignal, false, false,
        AtEnd::kAskAfresh},
+      {"started, its connection given up in silence (frozen, or busy): it cannot say what it holds", kGivenUp, false,
+       false, AtEnd::kLeave},
       {"started, never answered", kNeverAnswered, false, false, AtEnd::kEnd},
   };
   for (const Case& c : cases) {
@@ -43,23 +47,23 @@ TEST(OfficeAtEnd, OnlyAnOfficeTheRunStartedForNothingIsEnded) {
   }
 }
 
-TEST(OfficeAtEnd, AnOfficeThatCannotSayWhatItHoldsIsEndedOnlyWhenItShowsNoWindow) {
+TEST(OfficeAtEnd, AnOfficeThatCannotSayWhatItHoldsIsLeft) {
   struct Case {
     const char* what;
     Holding holding;
-    std::optional<bool> showsWindow;
     AtEnd atEnd;
   };
   const std::vector<Case> cases = {
-      {"nothing", Holding::kNothing, true, AtEnd::kTerminate},
-      {"documents of the user's (opened from a file manager meanwhile)", Holding::kDocuments, false, AtEnd::kLeave},
-      {"no answer, no window", Holding::kUnknown, false, AtEnd::kEnd},
-      {"no answer, a window (a document of the user's, perhaps)", Holding::kUnknown, true, AtEnd::kLeave},
-      {"no answer, a desktop that cannot tell", Holding::kUnknown, std::nullopt, AtEnd::kLeave},
+      {"nothing", Holding::kNothing, AtEnd::kTerminate},
+      {"documents of the user's (opened from a file manager meanwhile, iconified, still loading)", Holding::kDocuments,
+       AtEnd::kLeave},
+      // It shows no window that the desktop sees: its user's document may
+      // still be iconified, on another workspace, or loading.
+      {"no answer", Holding::kUnknown, AtEnd::kLeave},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(OfficeAtEndHolding(c.holding, c.showsWindow), c.atEnd);
+    EXPECT_EQ(OfficeAtEndHolding(c.holding), c.atEnd);
   }
 }
 

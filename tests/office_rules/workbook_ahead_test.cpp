@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <ostream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace spc::office {
@@ -41,6 +43,35 @@ TEST(WorkbookAhead, OnlyAFullPathToAnXlsFileIsACandidate) {
   }
 }
 
+// A workbook of the launcher's, as its read finds it.
+constexpr FileStamp kStamp{.device = 2049, .inode = 5501, .size = 48640, .modifiedNs = 1765000000000000000};
+constexpr FileRead kOurs{.workbook = true, .encrypted = true, .launchersPassword = true, .stamp = kStamp};
+
+TEST(WorkbookAhead, OnlyAWorkbookOfTheLaunchersOwnIsLoadedBeforeItIsChosen) {
+  const auto with = [](auto change) {
+    FileRead read = kOurs;
+    change(read);
+    return std::optional<FileRead>(read);
+  };
+  const std::vector<std::tuple<const char*, std::optional<FileRead>, bool>> cases = {
+      {"encrypted with the launcher's password", kOurs, true},
+      {"as large as may be", with([](FileRead& r) { r.stamp.size = WorkbookAhead::kLargest; }), true},
+      {"no file there", std::nullopt, false},
+      {"not encrypted (a colleague's workbook)", with([](FileRead& r) { r.encrypted = r.launchersPassword = false; }),
+       false},
+      {"encrypted with another password", with([](FileRead& r) { r.launchersPassword = false; }), false},
+      {"no BIFF8 workbook (a text file named .xls, an older format)", with([](FileRead& r) {
+         r = FileRead{};
+         r.stamp = kStamp;
+       }),
+       false},
+      {"larger than loads in a moment", with([](FileRead& r) { r.stamp.size = WorkbookAhead::kLargest + 1; }), false},
+  };
+  for (const auto& [what, read, worth] : cases) {
+    EXPECT_EQ(WorkbookAhead::WorthLoading(read), worth) << what;
+  }
+}
+
 // One moment of a run: the dialog names `named` (a tick), or a step reports
 // back, or the user chooses; and the step the rule then asks for.
 struct Moment {
@@ -48,8 +79,10 @@ struct Moment {
   int ms;
   What what;
   std::u16string path;  // what the dialog names, or what is chosen
-  bool flag = false;    // the step's report
+  bool flag = false;    // the step's report (a read: a workbook of the launcher's)
   Step expected = {};
+  // A choice: the chosen file as the open finds it.
+  std::optional<FileStamp> stamp = kStamp;
 };
 using What = Moment::What;
 
@@ -138,6 +171,34 @@ TEST(WorkbookAhead, TheWorkbookTheDialogNamesIsLoadedAheadAndOnlyTheOneChosenIsK
        After(aLoaded, {{320, What::kChoose, b, false, {Kind::kDiscard, a}}, {330, What::kDiscarded, a}}), u""},
       {"loaded, the dialog cancelled: closed at the end",
        After(aLoaded, {{320, What::kChoose, u"", false, {Kind::kDiscard, a}}, {330, What::kDiscarded, a}}), u""},
+      {"chosen, but its file changed since it was read: closed, for the open to load it afresh",
+       After(aLoaded, {{320,
+                        What::kChoose,
+                        a,
+                        false,
+                        {Kind::kDiscard, a},
+                        FileStamp{kStamp.device, kStamp.inode, kStamp.size + 512, kStamp.modifiedNs + 1}},
+                       {330, What::kDiscarded, a}}),
+       u""},
+      {"chosen, replaced by another file of the same size and time: closed",
+       After(aLoaded, {{320,
+                        What::kChoose,
+                        a,
+                        false,
+                        {Kind::kDiscard, a},
+                        FileStamp{kStamp.device, kStamp.inode + 1, kStamp.size, kStamp.modifiedNs}},
+                       {330, What::kDiscarded, a}}),
+       u""},
+      {"chosen, its file not known at the open: closed",
+       After(aLoaded, {{320, What::kChoose, a, false, {Kind::kDiscard, a}, std::nullopt}, {330, What::kDiscarded, a}}),
+       u""},
+      {"a file read that the launcher's password does not open: not loaded",
+       {{0, What::kTick, a},
+        {100, What::kTick, a, false, {Kind::kRead, a}},
+        {110, What::kRead, a, false},
+        {150, What::kTick, a},
+        {400, What::kChoose, a}},
+       u""},
       {"kept at the choice: a later choice (the run's end) does not close it",
        After(aLoaded, {{320, What::kChoose, a}, {900, What::kChoose, u""}}), a},
       {"after the choice, nothing more is read or loaded",
@@ -162,7 +223,7 @@ TEST(WorkbookAhead, TheWorkbookTheDialogNamesIsLoadedAheadAndOnlyTheOneChosenIsK
           EXPECT_EQ(ahead.Tick(m.path, now), m.expected);
           break;
         case What::kRead:
-          ahead.Read(m.flag);
+          ahead.Read(m.flag ? std::optional<FileRead>(kOurs) : std::nullopt);
           break;
         case What::kLoaded:
           ahead.Loaded(m.flag);
@@ -171,7 +232,7 @@ TEST(WorkbookAhead, TheWorkbookTheDialogNamesIsLoadedAheadAndOnlyTheOneChosenIsK
           ahead.Discarded(m.flag);
           break;
         case What::kChoose:
-          EXPECT_EQ(ahead.Choose(m.path), m.expected);
+          EXPECT_EQ(ahead.Choose(m.path, m.stamp), m.expected);
           break;
       }
     }

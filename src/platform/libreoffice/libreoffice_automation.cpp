@@ -16,11 +16,13 @@
 // only documents closed are those loaded ahead and not chosen.
 #include "platform/libreoffice/libreoffice_automation.h"
 
+#include <com/sun/star/beans/PropertyAttribute.hpp>
 #include <com/sun/star/beans/PropertyValue.hpp>
-#include <com/sun/star/container/XNameAccess.hpp>
+#include <com/sun/star/configuration/ReadWriteAccess.hpp>
+#include <com/sun/star/configuration/XReadWriteAccess.hpp>
+#include <com/sun/star/container/NoSuchElementException.hpp>
 #include <com/sun/star/frame/XController.hpp>
 #include <com/sun/star/frame/XFrame.hpp>
-#include <com/sun/star/lang/XMultiServiceFactory.hpp>
 #include <com/sun/star/uno/Exception.hpp>
 #include <optional>
 #include <vector>
@@ -35,6 +37,7 @@
 #include "platform/libreoffice/workbook_macros.h"
 #include "platform/libreoffice/workbook_preload.h"
 #include "platform/libreoffice/xls_encryption.h"
+#include "platform/office_rules/macro_lockdown.h"
 #include "platform/office_rules/workbook_open.h"
 #include "platform/posix/named_lock.h"
 #include "support/diagnostics.h"
@@ -98,28 +101,52 @@ struct RunState {
   }
 };
 
-// Whether the office's administrator has turned every macro off: the
-// setting Office.Common/Security/Scripting/DisableMacrosExecution, which an
-// administrator sets (and locks) for every profile. The office itself then
-// runs no macro of a document; the launcher runs none either. On the office's
-// main thread; an office that does not say runs macros.
-bool MacrosLockedDown(OfficeSession& session) {
+// One setting of the office's configuration at `path`, and whether the
+// administrator locked it (finalized in a layer below the user's: a
+// read-write access reports it read-only then).
+office::Setting ReadSetting(const Reference<css::configuration::XReadWriteAccess>& access, const OUString& path) {
+  using State = office::Setting::State;
   try {
-    const Reference<css::lang::XMultiServiceFactory> provider(
-        session.context()->getServiceManager()->createInstanceWithContext(
-            "com.sun.star.configuration.ConfigurationProvider", session.context()),
-        UNO_QUERY_THROW);
-    const uno::Any path(Property("nodepath", uno::Any(OUString("/org.openoffice.Office.Common/Security/Scripting"))));
-    const Reference<css::container::XNameAccess> scripting(
-        provider->createInstanceWithArguments("com.sun.star.configuration.ConfigurationAccess",
-                                              Sequence<uno::Any>(&path, 1)),
-        UNO_QUERY_THROW);
-    bool disabled = false;
-    scripting->getByName("DisableMacrosExecution") >>= disabled;
-    return disabled;
+    const uno::Any value = access->getByHierarchicalName(path);
+    office::Setting setting{.state = State::kValue};
+    bool flag = false;
+    sal_Int32 number = 0;
+    if (value >>= flag) {
+      setting.value = flag ? 1 : 0;
+    } else if (value >>= number) {
+      setting.value = static_cast<int>(number);
+    } else {
+      return {.state = State::kUnreadable};
+    }
+    setting.locked =
+        (access->getPropertyByHierarchicalName(path).Attributes & css::beans::PropertyAttribute::READONLY) != 0;
+    return setting;
+  } catch (const css::container::NoSuchElementException&) {
+    return {.state = State::kAbsent};
   } catch (const uno::Exception&) {
-    return false;
+    return {.state = State::kUnreadable};
   }
+}
+
+// Whether the office's administrator has turned the workbooks' macros off
+// (office_rules/macro_lockdown.h), from the settings every profile gets
+// from the administrator's layers. On the office's main thread; an office
+// whose settings cannot be read is taken as locked down.
+bool MacrosLockedDown(OfficeSession& session) {
+  Reference<css::configuration::XReadWriteAccess> access;
+  try {
+    access = css::configuration::ReadWriteAccess::create(session.context(), "*");
+  } catch (const uno::Exception&) {
+  }
+  if (!access.is()) {
+    Note("the office's settings could not be read: its macros are taken as turned off");
+    return true;
+  }
+  static constexpr char kScripting[] = "/org.openoffice.Office.Common/Security/Scripting/";
+  const office::Setting disabled =
+      ReadSetting(access, OUString::createFromAscii(kScripting) + "DisableMacrosExecution");
+  const office::Setting level = ReadSetting(access, OUString::createFromAscii(kScripting) + "MacroSecurityLevel");
+  return office::MacrosLockedDown(disabled, level);
 }
 
 class LoWorkbook : public Workbook {
@@ -167,7 +194,6 @@ struct ApplicationState {
 Status Show(OfficeSession& session, RunState& run, ApplicationState::Opened& opened) {
   const bool first = !opened.shown;
   opened.shown = true;
-  if (first) ++run.record->shownWorkbooks;
   if (first && !run.macrosLockedDown.value_or(false)) {
     ReportFailure(ShowWithMacros(session, opened.document));
     return kOk;
@@ -199,10 +225,12 @@ class LoWorkbooks : public Workbooks {
     SPC_TRY_ASSIGN(const std::optional<std::u16string> password, PasswordOf(options));
     const std::optional<OUString> url = FileUrl(filename);
     if (!url) return Status(code::kBadFileName, "Workbooks.Open", "no file URL for the path");
+    SPC_TRY_ASSIGN(const WorkbookFile file, EncryptionOf(filename, run_->end));
+    const XlsEncryption& encryption = file.encryption;
     // The workbook loaded while the user chose is kept when it is this one,
-    // and found below, left hidden; any other is closed.
-    if (run_->preload) run_->preload->Choose(*session_, filename, password, run_->end);
-    SPC_TRY_ASSIGN(const XlsEncryption encryption, EncryptionOf(filename, run_->end));
+    // as its file still is, and found below, left hidden; any other is
+    // closed.
+    if (run_->preload) run_->preload->Choose(*session_, filename, password, file.stamp, run_->end);
     // Another launcher that opens the same workbook in the same office (a
     // double double-click) is let finish: this one then finds the workbook
     // open, and loads it and runs its open event no second time.

@@ -2,6 +2,7 @@
 
 #include <com/sun/star/beans/NamedValue.hpp>
 #include <com/sun/star/document/MacroExecMode.hpp>
+#include <com/sun/star/document/UpdateDocMode.hpp>
 #include <com/sun/star/task/XInteractionAbort.hpp>
 #include <com/sun/star/task/XInteractionHandler.hpp>
 #include <com/sun/star/task/XInteractionRequest.hpp>
@@ -92,6 +93,9 @@ std::vector<PropertyValue> LoadArguments(const LoadRequest& request) {
   if (!request.alerts) {
     arguments.push_back(
         Property("InteractionHandler", Any(Reference<css::task::XInteractionHandler>(new AbortingInteractionHandler))));
+  }
+  if (request.keepLinks) {
+    arguments.push_back(Property("UpdateDocMode", Any(css::document::UpdateDocMode::NO_UPDATE)));
   }
   if (request.password) AddPassword(request.encryption, *request.password, arguments);
   return arguments;

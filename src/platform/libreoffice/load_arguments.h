@@ -21,11 +21,14 @@ struct LoadRequest {
   bool hidden = false;
   // Alerts off: every question the office would ask is answered "abort".
   bool alerts = true;
+  // Links to other files left as they were saved: nothing else is read, and
+  // nobody is asked, while the workbook loads.
+  bool keepLinks = false;
 };
 
 // The load arguments: macro execution off (the launcher runs the workbook's
 // macros itself), hidden or not, the aborting interaction handler when
-// alerts are off, and the password in the form the office accepts for the
+// alerts are off, links not updated when asked, and the password in the form the office accepts for the
 // file's encryption. Reads nothing.
 std::vector<css::beans::PropertyValue> LoadArguments(const LoadRequest& request);
 

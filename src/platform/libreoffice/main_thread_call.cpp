@@ -104,31 +104,70 @@ Woken WaitFor(int wake, const posix::EndRequest& end, Clock::duration timeout) {
 OfficeMainThread::OfficeMainThread(Reference<uno::XComponentContext> context) : context_(std::move(context)) {}
 
 OfficeMainThread::~OfficeMainThread() {
-  if (posting_.joinable()) posting_.join();
+  {
+    std::lock_guard lock(posting_->mutex);
+    posting_->closing = true;
+    posting_->changed.notify_all();
+  }
+  if (poster_.joinable()) poster_.join();
 }
 
 void OfficeMainThread::Post(std::function<void()> work) {
-  if (posting_.joinable()) posting_.join();
-  posting_ = std::thread([context = context_, work = std::move(work)]() mutable {
-    try {
-      MainLoopOf(context)->addCallback(new Callback(std::move(work)), uno::Any());
-    } catch (const uno::Exception&) {
-      // The office is gone: the work is not done, and nothing waits for it.
+  {
+    std::lock_guard lock(posting_->mutex);
+    posting_->queue.push_back(std::move(work));
+    ++posting_->posted;
+    posting_->changed.notify_all();
+  }
+  if (poster_.joinable()) return;
+  poster_ = std::thread([posting = posting_, context = context_, lastSign = lastSign_] {
+    for (;;) {
+      std::function<void()> work;
+      {
+        std::unique_lock lock(posting->mutex);
+        posting->changed.wait(lock, [&] { return posting->closing || !posting->queue.empty(); });
+        if (posting->queue.empty()) return;
+        work = std::move(posting->queue.front());
+        posting->queue.pop_front();
+      }
+      try {
+        MainLoopOf(context)->addCallback(new Callback([lastSign, work = std::move(work)] {
+                                           lastSign->store(Clock::now().time_since_epoch().count());
+                                           work();
+                                         }),
+                                         uno::Any());
+      } catch (const uno::Exception&) {
+        // The office is gone, or its connection was closed: the work is not
+        // done, and nothing waits for it.
+      }
+      std::lock_guard lock(posting->mutex);
+      ++posting->handed;
+      posting->changed.notify_all();
     }
   });
 }
 
+std::optional<Clock::time_point> OfficeMainThread::LastSignOfLife() const {
+  const Clock::rep ticks = lastSign_->load();
+  if (ticks == 0) return std::nullopt;
+  return Clock::time_point(Clock::duration(ticks));
+}
+
+bool OfficeMainThread::HandedOverWithin(Clock::duration bound) {
+  std::unique_lock lock(posting_->mutex);
+  return posting_->changed.wait_for(lock, bound, [&] { return posting_->handed == posting_->posted; });
+}
+
 CallOutcome OfficeMainThread::Run(const std::function<void()>& work, const CallLimits& limits,
                                   const std::function<void()>& abandon, const std::function<office::Work()>& working) {
-  // Posted work goes first, in the order it was handed over.
-  if (posting_.joinable()) posting_.join();
   const auto shared = std::make_shared<Shared>();
   shared->watch.emplace(limits.bounds, Clock::now());
 
   // The work itself, as the office's main loop calls it. It runs only while
   // the waiting thread waits for it: a call that comes once the waiting has
   // given up does nothing.
-  auto task = [shared, &work] {
+  auto task = [shared, &work, lastSign = lastSign_] {
+    lastSign->store(Clock::now().time_since_epoch().count());
     {
       std::lock_guard lock(shared->mutex);
       if (shared->work != Shared::Work::kPending) return;
@@ -144,7 +183,8 @@ CallOutcome OfficeMainThread::Run(const std::function<void()>& work, const CallL
     shared->work = Shared::Work::kDone;
     shared->Wake();
   };
-  auto probe = [shared] {
+  auto probe = [shared, lastSign = lastSign_] {
+    lastSign->store(Clock::now().time_since_epoch().count());
     std::lock_guard lock(shared->mutex);
     shared->watch->SignOfLife(Clock::now());
     shared->probeAnswered = true;
@@ -155,37 +195,59 @@ CallOutcome OfficeMainThread::Run(const std::function<void()>& work, const CallL
   // each once the last one has come. Every call here is a remote call that a
   // stuck office may never answer: the waiting thread then closes the
   // connection under it.
-  std::thread poster([shared, context = context_, task = std::move(task), probe]() mutable {
-    try {
-      const Reference<css::awt::XRequestCallback> loop = MainLoopOf(context);
-      loop->addCallback(new Callback(std::move(task)), uno::Any());
-      for (;;) {
-        {
+  std::uint64_t postedBefore = 0;
+  {
+    std::lock_guard lock(posting_->mutex);
+    postedBefore = posting_->posted;
+  }
+  std::thread poster(
+      [shared, posting = posting_, postedBefore, context = context_, task = std::move(task), probe]() mutable {
+        // Posted work goes first, in the order it was posted: its hand-over is
+        // waited for here, as long as the call waits. An office that does not
+        // take it gives no sign of life either, and the call gives up as it
+        // would on any silence.
+        for (;;) {
+          {
+            std::lock_guard lock(shared->mutex);
+            if (shared->stop) {
+              shared->posterDone = true;
+              shared->Wake();
+              return;
+            }
+          }
+          std::unique_lock lock(posting->mutex);
+          if (posting->changed.wait_for(lock, kWaitingInterval, [&] { return posting->handed >= postedBefore; })) break;
+        }
+        try {
+          const Reference<css::awt::XRequestCallback> loop = MainLoopOf(context);
+          loop->addCallback(new Callback(std::move(task)), uno::Any());
+          for (;;) {
+            {
+              std::lock_guard lock(shared->mutex);
+              if (shared->stop || shared->work == Shared::Work::kDone) break;
+              shared->probeAnswered = false;
+            }
+            loop->addCallback(new Callback(probe), uno::Any());
+            std::unique_lock lock(shared->mutex);
+            // The probe handed over is waited for even once the work is done:
+            // none is left for the office to call once nothing waits for it.
+            shared->changed.wait(lock, [&] { return shared->stop || shared->probeAnswered; });
+            if (shared->stop && !shared->probeAnswered) {
+              shared->changed.wait(lock, [&] { return shared->probeAnswered || shared->abandoned; });
+              break;
+            }
+            shared->changed.wait_for(lock, kProbeInterval,
+                                     [&] { return shared->stop || shared->work == Shared::Work::kDone; });
+            if (shared->stop) break;
+          }
+        } catch (const uno::Exception&) {
           std::lock_guard lock(shared->mutex);
-          if (shared->stop || shared->work == Shared::Work::kDone) break;
-          shared->probeAnswered = false;
+          shared->officeGone = true;
         }
-        loop->addCallback(new Callback(probe), uno::Any());
-        std::unique_lock lock(shared->mutex);
-        // The probe handed over is waited for even once the work is done:
-        // none is left for the office to call once nothing waits for it.
-        shared->changed.wait(lock, [&] { return shared->stop || shared->probeAnswered; });
-        if (shared->stop && !shared->probeAnswered) {
-          shared->changed.wait(lock, [&] { return shared->probeAnswered || shared->abandoned; });
-          break;
-        }
-        shared->changed.wait_for(lock, kProbeInterval,
-                                 [&] { return shared->stop || shared->work == Shared::Work::kDone; });
-        if (shared->stop) break;
-      }
-    } catch (const uno::Exception&) {
-      std::lock_guard lock(shared->mutex);
-      shared->officeGone = true;
-    }
-    std::lock_guard lock(shared->mutex);
-    shared->posterDone = true;
-    shared->Wake();
-  });
+        std::lock_guard lock(shared->mutex);
+        shared->posterDone = true;
+        shared->Wake();
+      });
 
   CallOutcome outcome = CallOutcome::kDone;
   for (;;) {

@@ -22,10 +22,16 @@
 // the wait goes on is the rule of office_rules/call_watch.h.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <com/sun/star/uno/XComponentContext.hpp>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <thread>
 
 #include "platform/office_rules/call_watch.h"
@@ -55,7 +61,8 @@ enum class CallOutcome {
 class OfficeMainThread {
  public:
   explicit OfficeMainThread(css::uno::Reference<css::uno::XComponentContext> context);
-  // Waits for work posted and not yet handed to the office.
+  // Waits for work posted and not yet handed to the office: the owner makes
+  // sure that ends (HandedOverWithin, else the connection closed).
   ~OfficeMainThread();
   OfficeMainThread(const OfficeMainThread&) = delete;
   OfficeMainThread& operator=(const OfficeMainThread&) = delete;
@@ -72,14 +79,43 @@ class OfficeMainThread {
   CallOutcome Run(const std::function<void()>& work, const CallLimits& limits, const std::function<void()>& abandon,
                   const std::function<office::Work()>& working = {});
 
-  // Hands `work` to the office's main loop without waiting for it: it runs
-  // before any work handed over after it.
+  // Hands `work` to the office's main loop without waiting for it, not even
+  // for work posted before (a stuck office never takes that): it runs
+  // before any work handed over after it. The hand-over itself is a remote
+  // call, made on a thread of this object's; a call run afterwards waits for
+  // it within its own limits, never longer.
   void Post(std::function<void()> work);
 
+  // Whether all work posted so far has been handed over within `bound`
+  // (false: the office did not take it, and only a closed connection ends
+  // the hand-over under way).
+  bool HandedOverWithin(std::chrono::steady_clock::duration bound);
+
+  // When the office's main loop last ran one of the launcher's callbacks
+  // (work, posted work or a probe); nothing when it never did.
+  std::optional<std::chrono::steady_clock::time_point> LastSignOfLife() const;
+
  private:
+  // The posted work waiting for its hand-over, in order, and how much has
+  // been handed over: what the posting thread and the calls share.
+  struct Posting {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<std::function<void()>> queue;
+    std::uint64_t posted = 0;
+    std::uint64_t handed = 0;
+    bool closing = false;
+  };
+
   css::uno::Reference<css::uno::XComponentContext> context_;
-  // The thread that hands posted work over (a remote call), until joined.
-  std::thread posting_;
+  std::shared_ptr<Posting> posting_ = std::make_shared<Posting>();
+  // LastSignOfLife, as steady clock ticks (0: never), written by the
+  // office's callbacks, which may come late.
+  std::shared_ptr<std::atomic<std::chrono::steady_clock::rep>> lastSign_ =
+      std::make_shared<std::atomic<std::chrono::steady_clock::rep>>(0);
+  // Hands posted work over, one piece after the other; started with the
+  // first post, joined by the destructor.
+  std::thread poster_;
 };
 
 }  // namespace spc::libreoffice

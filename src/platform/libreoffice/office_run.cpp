@@ -24,11 +24,9 @@ using Reason = office::OfficeStart::Reason;
 // How often the pipe's socket is looked at while the office starts: a look
 // is one lstat, which costs next to nothing.
 constexpr std::chrono::milliseconds kLookInterval{20};
-// How long an office asked to end may take before it is made to.
-constexpr std::chrono::seconds kEndTimeout{10};
-// How long a new connection to an office may take at the run's end, to ask
-// what it holds: one that answers at all answers far sooner.
-constexpr std::chrono::seconds kFreshConnectionTimeout{3};
+// The bounds of the run's end (office_rules/run_bounds.h).
+const auto kEndTimeout = std::chrono::duration_cast<std::chrono::milliseconds>(office::RunBounds{}.end);
+const auto kFreshConnectionTimeout = office::RunBounds{}.freshConnection;
 
 // The user's home folder, which names the office's profile.
 std::string Home() {
@@ -81,7 +79,8 @@ void OfficeRun::EndOfficeStartedForNothing(OfficeSession* session) {
   const office::EndFacts facts{.startedIt = started_.has_value() && start_.startedIsOffice(),
                                .stillRuns = started_ && PollChild(*started_) == ChildState::kRunning,
                                .connected = usable,
-                               .answered = answered_};
+                               .answered = answered_,
+                               .answeringWhenGivenUp = session != nullptr && session->answeringWhenAbandoned()};
   office::AtEnd atEnd = office::OfficeAtEnd(facts, *record_);
   // The run's connection was given up (a call left on a signal, or in
   // silence): the office is asked over a new one, bounded.
@@ -89,13 +88,11 @@ void OfficeRun::EndOfficeStartedForNothing(OfficeSession* session) {
   if (atEnd == office::AtEnd::kAskAfresh) {
     fresh = ConnectWithin(kFreshConnectionTimeout);
     session = fresh.get();
-    atEnd =
-        fresh ? office::AtEnd::kAskWhatItHolds : office::OfficeAtEndHolding(office::Holding::kUnknown, ShowsWindow());
+    atEnd = fresh ? office::AtEnd::kAskWhatItHolds : office::OfficeAtEndHolding(office::Holding::kUnknown);
   }
   if (atEnd == office::AtEnd::kAskWhatItHolds) {
     BoundForTheEnd(*session);
-    const office::Holding holding = session->HoldsDocuments();
-    atEnd = office::OfficeAtEndHolding(holding, holding == office::Holding::kUnknown ? ShowsWindow() : std::nullopt);
+    atEnd = office::OfficeAtEndHolding(session->HoldsDocuments());
   }
   if (atEnd == office::AtEnd::kTerminate) {
     const bool ending = session->abandoned() == OfficeSession::Abandoned::kNo && session->Terminate();
@@ -117,11 +114,6 @@ void OfficeRun::Withdraw(const std::string& pipe) {
     // It hands the request to the running office and ends.
     if (!WaitChild(*withdrawing, kEndTimeout)) EndDetached(*withdrawing);
   }
-}
-
-std::optional<bool> OfficeRun::ShowsWindow() const {
-  if (!options_.questions || !started_) return std::nullopt;
-  return options_.questions->ShowsWindow(*started_);
 }
 
 std::shared_ptr<OfficeSession> OfficeRun::ConnectWithin(Clock::duration bound) {
@@ -204,14 +196,16 @@ Expected<std::shared_ptr<OfficeSession>> OfficeRun::ConnectOrStartOffice() {
   // An office of the user's that already runs takes the pipe from the
   // soffice started here, and binds its socket with its own umask: one that
   // lets others write to it would open the user's office (whose macros run
-  // as the user) to them. The pipe is not handed to it then.
+  // as the user) to them. The pipe is not handed to it then, nor when its
+  // umask cannot be read: only an office known to keep it private gets it.
   if (const std::optional<pid_t> running = RunningOfficeOf(Home())) {
     const std::optional<Credentials> its = CredentialsOf(*running);
-    if (its && !PipeWouldBeOwn(its->umask, its->group)) {
+    if (!its || !PipeWouldBeOwn(its->umask, its->group)) {
       GiveUp(Reason::kUnsafeOffice);
       return Status(code::kClassNotRegistered, "starting the office",
-                    "the user's running office would open its pipe to others (umask " + Octal(its->umask) + ", group " +
-                        std::to_string(its->group) + ")");
+                    its ? "the user's running office would open its pipe to others (umask " + Octal(its->umask) +
+                              ", group " + std::to_string(its->group) + ")"
+                        : "the user's running office's umask cannot be read");
     }
   }
   // The office binds its pipe's socket with its umask: one under which
@@ -307,6 +301,14 @@ Expected<std::shared_ptr<OfficeSession>> OfficeRun::PollPipeConnection() {
   if (!result) return Status(code::kClassNotRegistered);  // goes on
   attempt_.reset();
   if (*result) {
+    // The office that answers is the one this run started only when it
+    // runs in the started soffice's session; any other (the user's own,
+    // which took the pipe over) is never ended by the run.
+    const std::optional<pid_t> listener = (**result)->office();
+    if (started_ && start_.startedIsOffice() && !(listener && ::getsid(*listener) == *started_)) {
+      Note("the office that answers is not the one the launcher started: it is left to its user");
+      start_.AnsweredByAnother();
+    }
     // Every call on the connection is bounded, and gives up when the
     // launcher is to end.
     (**result)->SetLimits({{.silence = options_.callTimeout, .busyIsAlive = true, .ceiling = options_.busyCeiling},

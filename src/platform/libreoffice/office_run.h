@@ -87,9 +87,6 @@ class OfficeRun {
   std::shared_ptr<OfficeSession> ConnectWithin(std::chrono::steady_clock::duration bound);
   // Has the office that holds `pipe` close it (soffice --unaccept).
   void Withdraw(const std::string& pipe);
-  // Whether the desktop shows a window of the office this run started;
-  // nothing where it cannot tell.
-  std::optional<bool> ShowsWindow() const;
 
   Options options_;
   std::string pipe_;

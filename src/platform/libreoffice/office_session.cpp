@@ -161,6 +161,10 @@ OfficeSession::~OfficeSession() {
   // proxies under the other connection ("bridge already disposed", or a
   // write to a closed socket). The bridge ends by itself once no proxy of it
   // is left.
+  // Work posted to an office that no longer takes it would hold the
+  // posting thread, and this destructor, for good: its connection is
+  // closed then, which ends the hand-over at once.
+  if (!mainThread_.HandedOverWithin(limits_.bounds.silence)) DisposeBridge();
   desktop_.clear();
   context_.clear();
   bridge_.clear();
@@ -175,6 +179,10 @@ Status OfficeSession::OnMainThread(std::string_view call, const std::function<St
   if (office_) activity.emplace(*office_);
   const CallOutcome outcome = mainThread_.Run([&] { status = work(); }, limits_, [this] { DisposeBridge(); },
                                               [&activity] { return activity ? activity->Look() : office::Work{}; });
+  if (outcome == CallOutcome::kBusy || outcome == CallOutcome::kSilent || outcome == CallOutcome::kEnding) {
+    const std::optional<std::chrono::steady_clock::time_point> sign = mainThread_.LastSignOfLife();
+    answeringWhenAbandoned_ = sign && std::chrono::steady_clock::now() - *sign < office::RunBounds{}.stillAnswering;
+  }
   switch (outcome) {
     case CallOutcome::kDone:
       return status;

@@ -65,6 +65,9 @@ class OfficeSession {
   // Why the connection was closed by the launcher, if it was.
   enum class Abandoned { kNo, kSilent, kBusy, kEnding };
   Abandoned abandoned() const { return abandoned_; }
+  // Whether the office's main loop still answered when the connection was
+  // given up (office_rules/run_bounds.h, stillAnswering).
+  bool answeringWhenAbandoned() const { return answeringWhenAbandoned_; }
 
   // Ends the connection for good, at the end of the launcher's run: its
   // threads are gone when this returns, and no call of the office's can
@@ -79,6 +82,8 @@ class OfficeSession {
   // Asks the office to end; false when it refuses.
   bool Terminate();
 
+  // The process listening on the connection's pipe, when it could be found.
+  std::optional<pid_t> office() const { return office_; }
   const css::uno::Reference<css::uno::XComponentContext>& context() const { return context_; }
   const css::uno::Reference<css::frame::XDesktop2>& desktop() const { return desktop_; }
 
@@ -95,6 +100,7 @@ class OfficeSession {
   // busy office goes on while it works (office_activity.h).
   std::optional<pid_t> office_;
   Abandoned abandoned_ = Abandoned::kNo;
+  bool answeringWhenAbandoned_ = false;
   // Declared last: destroyed first, once no work is posted any more.
   OfficeMainThread mainThread_;
 };

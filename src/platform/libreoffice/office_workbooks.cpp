@@ -1,5 +1,8 @@
 #include "platform/libreoffice/office_workbooks.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <com/sun/star/awt/XWindow2.hpp>
 #include <com/sun/star/beans/XPropertySet.hpp>
 #include <com/sun/star/container/XEnumeration.hpp>
@@ -27,12 +30,25 @@ using uno::Reference;
 using uno::Sequence;
 using uno::UNO_QUERY;
 
-Expected<XlsEncryption> EncryptionOf(const std::u16string& filename, const posix::EndRequest& end) {
-  const std::optional<XlsEncryption> read =
-      posix::GuardedRead<XlsEncryption>(filename, posix::ProbeKind::kContent, end, [filename] {
-        const Expected<std::string> path = ToUtf8(filename);
-        return path ? ReadXlsEncryption(*path) : XlsEncryption{};
-      });
+WorkbookFile ReadWorkbookFile(const std::u16string& filename) {
+  const Expected<std::string> path = ToUtf8(filename);
+  if (!path) return {};
+  WorkbookFile file;
+  struct stat status = {};
+  if (::stat(path->c_str(), &status) == 0 && S_ISREG(status.st_mode) && ::access(path->c_str(), R_OK) == 0) {
+    file.stamp = office::FileStamp{
+        .device = static_cast<std::uint64_t>(status.st_dev),
+        .inode = static_cast<std::uint64_t>(status.st_ino),
+        .size = static_cast<std::uint64_t>(status.st_size),
+        .modifiedNs = static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec};
+  }
+  file.encryption = ReadXlsEncryption(*path);
+  return file;
+}
+
+Expected<WorkbookFile> EncryptionOf(const std::u16string& filename, const posix::EndRequest& end) {
+  const std::optional<WorkbookFile> read = posix::GuardedRead<WorkbookFile>(
+      filename, posix::ProbeKind::kContent, end, [filename] { return ReadWorkbookFile(filename); });
   if (!read) return Status(code::kFail, "reading the workbook's encryption", "the launcher is ending");
   return *read;
 }

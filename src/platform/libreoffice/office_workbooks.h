@@ -6,20 +6,33 @@
 #include <com/sun/star/beans/PropertyValue.hpp>
 #include <com/sun/star/frame/XDesktop2.hpp>
 #include <com/sun/star/frame/XModel.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/libreoffice/xls_encryption.h"
+#include "platform/office_rules/workbook_ahead.h"
 #include "platform/posix/end_request.h"
 #include "support/status.h"
 
 namespace spc::libreoffice {
 
-// How the workbook is encrypted, read from its file: a share that wakes or
-// reconnects keeps only a child process waiting, and a later stall only the
-// reader's thread (posix/guarded_read.h). Fails only when the launcher is
-// asked to end first.
-Expected<XlsEncryption> EncryptionOf(const std::u16string& filename, const posix::EndRequest& end);
+// A workbook's file as the launcher reads it before a load: how it is
+// encrypted, and which file it is then (nothing: no regular file that can
+// be read).
+struct WorkbookFile {
+  XlsEncryption encryption;
+  std::optional<office::FileStamp> stamp;
+};
+
+// Reads `filename` on the calling thread, which a stalled share holds.
+WorkbookFile ReadWorkbookFile(const std::u16string& filename);
+
+// The same, read so that a share that wakes or reconnects keeps only a
+// child process waiting, and a later stall only the reader's thread
+// (posix/guarded_read.h). Fails only when the launcher is asked to end
+// first.
+Expected<WorkbookFile> EncryptionOf(const std::u16string& filename, const posix::EndRequest& end);
 
 // The name of the lock that a launcher holds while it opens, loads ahead or
 // closes the workbook at `url` in the office reached through `office`: a

@@ -1,7 +1,6 @@
 #include "platform/libreoffice/workbook_preload.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -29,15 +28,22 @@ namespace {
 constexpr std::chrono::milliseconds kLookInterval{10};
 
 // What the dialog's file is: nothing when it is no regular file that can be
-// read, else its encryption. On the reading thread.
-std::optional<XlsEncryption> ReadCandidate(const std::u16string& path) {
-  const Expected<std::string> bytes = ToUtf8(path);
-  if (!bytes) return std::nullopt;
-  struct stat status = {};
-  if (::stat(bytes->c_str(), &status) != 0 || !S_ISREG(status.st_mode) || ::access(bytes->c_str(), R_OK) != 0) {
-    return std::nullopt;
-  }
-  return ReadXlsEncryption(*bytes);
+// read, else what the rule needs to know of it, and its encryption for the
+// load. On the reading thread.
+struct Candidate {
+  office::FileRead read;
+  XlsEncryption encryption;
+};
+std::optional<Candidate> ReadCandidate(const std::u16string& path, const std::u16string& password) {
+  const WorkbookFile file = ReadWorkbookFile(path);
+  if (!file.stamp) return std::nullopt;
+  const XlsEncryption::Scheme scheme = file.encryption.scheme;
+  const bool encrypted = scheme == XlsEncryption::Scheme::kRc4 || scheme == XlsEncryption::Scheme::kCryptoApi;
+  return Candidate{{.workbook = file.encryption.workbook,
+                    .encrypted = encrypted,
+                    .launchersPassword = encrypted && OpensWith(file.encryption, password),
+                    .stamp = *file.stamp},
+                   file.encryption};
 }
 
 }  // namespace
@@ -48,8 +54,8 @@ struct WorkbookPreload::Pending {
   std::mutex mutex;
   Kind kind = Kind::kNone;
   bool done = false;
-  // What the read found (nothing: no workbook there).
-  std::optional<XlsEncryption> encryption;
+  // What the read found (nothing: no file there).
+  std::optional<Candidate> read;
   // What the load loaded (nothing: the office refused it, or had it open).
   Reference<css::frame::XModel> document;
   // The close was held off by another launcher opening the workbook.
@@ -78,8 +84,8 @@ void WorkbookPreload::Poll() {
   switch (ended->kind) {
     case Kind::kRead:
       if (reader_.joinable()) reader_.join();
-      if (ended->encryption) encryption_ = *ended->encryption;
-      rule_.Read(ended->encryption.has_value());
+      if (ended->read) encryption_ = ended->read->encryption;
+      rule_.Read(ended->read ? std::optional<office::FileRead>(ended->read->read) : std::nullopt);
       break;
     case Kind::kLoad:
       document_ = ended->document;
@@ -117,13 +123,13 @@ void WorkbookPreload::StartRead(const std::u16string& path) {
   pending_ = std::make_shared<Pending>();
   pending_->kind = Kind::kRead;
   const posix::EndRequest cancel(cancel_[0]);
-  reader_ = std::thread([pending = pending_, path, cancel] {
+  reader_ = std::thread([pending = pending_, path, cancel, password = password_] {
     // A share that does not answer holds a child process, and the read's
     // own thread, not this one: giving the read up ends it at once.
-    const std::optional<std::optional<XlsEncryption>> read = posix::GuardedRead<std::optional<XlsEncryption>>(
-        path, posix::ProbeKind::kContent, cancel, [path] { return ReadCandidate(path); });
+    const std::optional<std::optional<Candidate>> read = posix::GuardedRead<std::optional<Candidate>>(
+        path, posix::ProbeKind::kContent, cancel, [path, password] { return ReadCandidate(path, password); });
     std::lock_guard lock(pending->mutex);
-    if (read) pending->encryption = *read;
+    if (read) pending->read = *read;
     pending->done = true;
   });
 }
@@ -140,10 +146,11 @@ void WorkbookPreload::PostLoad(OfficeSession& session, const std::u16string& pat
     return;
   }
   // Loaded as every workbook is (hidden, macros off, the password in the
-  // form its encryption takes), never asking the user anything. The office
-  // lists among its recent documents none that it never showed.
+  // form its encryption takes), never asking the user anything, and reading
+  // no other file: its links stay as saved. The office lists among its
+  // recent documents none that it never showed.
   const std::vector<css::beans::PropertyValue> arguments =
-      LoadArguments({password_, encryption_, /*hidden=*/true, /*alerts=*/false});
+      LoadArguments({password_, encryption_, /*hidden=*/true, /*alerts=*/false, /*keepLinks=*/true});
   auto lock = std::make_shared<posix::NamedLock>(std::move(*opening));
   session.Post([pending = pending_, desktop = session.desktop(), url = *url, arguments, lock]() mutable {
     const TimedCall timed("loading the workbook while the user chooses");
@@ -207,17 +214,19 @@ void WorkbookPreload::Discard(OfficeSession& session, const std::u16string& path
 }
 
 void WorkbookPreload::Choose(OfficeSession& session, const std::u16string& chosen,
-                             const std::optional<std::u16string>& password, const posix::EndRequest& end) {
+                             const std::optional<std::u16string>& password,
+                             const std::optional<office::FileStamp>& stamp, const posix::EndRequest& end) {
   const bool same = password && *password == password_;
-  Finish(session, same ? chosen : std::u16string(), Closing::kNowWaitingForTheLock, end);
+  Finish(session, same ? chosen : std::u16string(), stamp, Closing::kNowWaitingForTheLock, end);
 }
 
-void WorkbookPreload::Leave(OfficeSession& session) { Finish(session, {}, Closing::kNowIfFree, {}); }
+void WorkbookPreload::Leave(OfficeSession& session) { Finish(session, {}, std::nullopt, Closing::kNowIfFree, {}); }
 
-void WorkbookPreload::Finish(OfficeSession& session, const std::u16string& kept, Closing closing,
+void WorkbookPreload::Finish(OfficeSession& session, const std::u16string& kept,
+                             const std::optional<office::FileStamp>& stamp, Closing closing,
                              const posix::EndRequest& end) {
   if (!Settle(session, end)) return;
-  const office::WorkbookAhead::Step step = rule_.Choose(kept);
+  const office::WorkbookAhead::Step step = rule_.Choose(kept, stamp);
   if (step.kind != Kind::kDiscard) return;
   Discard(session, step.path, closing, end);
   Poll();

@@ -45,12 +45,13 @@ class WorkbookPreload {
   void Offer(OfficeSession& session, const std::u16string& named);
 
   // The user chose `chosen`, to be opened with `password` (empty: nothing
-  // chosen, or the run ends): waits for the step under way, then closes the
-  // workbook loaded ahead unless it is the one chosen with the same
-  // password, which the open then finds left hidden. Gives way to `end`;
-  // the session's own waits call its waiting hook.
+  // chosen, or the run ends), whose file the open found as `stamp`: waits
+  // for the step under way, then closes the workbook loaded ahead unless it
+  // is the one chosen with the same password, unchanged since it was read,
+  // which the open then finds left hidden. Gives way to `end`; the
+  // session's own waits call its waiting hook.
   void Choose(OfficeSession& session, const std::u16string& chosen, const std::optional<std::u16string>& password,
-              const posix::EndRequest& end);
+              const std::optional<office::FileStamp>& stamp, const posix::EndRequest& end);
 
   // The run ends without having chosen (a cancel, a signal): the step under
   // way is waited for and the workbook loaded ahead closed, within the
@@ -71,9 +72,10 @@ class WorkbookPreload {
   // Closes the workbook loaded ahead, unless somebody has shown it, under
   // the workbook's lock.
   void Discard(OfficeSession& session, const std::u16string& path, Closing closing, const posix::EndRequest& end);
-  // The choice of `kept` (empty: none): the step under way waited for, then
+  // The choice of `kept` (empty: none), found as `stamp`: the step under way waited for, then
   // the workbook loaded ahead closed as `closing` says unless it is `kept`.
-  void Finish(OfficeSession& session, const std::u16string& kept, Closing closing, const posix::EndRequest& end);
+  void Finish(OfficeSession& session, const std::u16string& kept, const std::optional<office::FileStamp>& stamp,
+              Closing closing, const posix::EndRequest& end);
   // Waits for the step under way, if any; false when the office could not
   // be waited for.
   bool Settle(OfficeSession& session, const posix::EndRequest& end);

@@ -22,20 +22,22 @@
 #include <chrono>
 #include <optional>
 
+#include "platform/office_rules/run_bounds.h"
+
 namespace spc::office {
 
 using Clock = std::chrono::steady_clock;
 
 struct CallBounds {
   // How long the office may give no sign of life while the call waits.
-  Clock::duration silence = std::chrono::seconds(60);
+  Clock::duration silence = RunBounds{}.silence;
   // Whether an office at work counts as alive; off where a wait must stay
   // bounded whatever the office does.
   bool busyIsAlive = true;
   // How often the office is looked at for work.
   Clock::duration workLookInterval = std::chrono::seconds(1);
   // How long the office may stay busy without progress.
-  Clock::duration ceiling = std::chrono::minutes(5);
+  Clock::duration ceiling = RunBounds{}.ceiling;
 };
 
 // What one look at the office found since the look before.

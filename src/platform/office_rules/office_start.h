@@ -18,13 +18,15 @@
 #include <chrono>
 #include <string_view>
 
+#include "platform/office_rules/run_bounds.h"
+
 namespace spc::office {
 
 using Clock = std::chrono::steady_clock;
 
 struct StartBounds {
-  Clock::duration start = std::chrono::seconds(60);
-  Clock::duration handOver = std::chrono::seconds(15);
+  Clock::duration start = RunBounds{}.start;
+  Clock::duration handOver = RunBounds{}.handOver;
   // Attempts to connect once the office's socket is there: soon again after
   // the first (an office that has just bound its socket is about to answer),
   // then less and less often, a few times a second at most.
@@ -71,6 +73,10 @@ class OfficeStart {
   // office will come (an answer that came meanwhile is Answered first).
   void Exited(bool ok, Clock::time_point now);
   void Answered();
+  // What answered is not the started soffice's own office (an office of
+  // the user's that took its arguments, or one that cannot be told apart):
+  // the run never ends it.
+  void AnsweredByAnother() { startedIsOffice_ = false; }
   // Gives up for good (kEnding: the launcher is asked to end; kCannotRun:
   // the office could not be started; kStoppedAnswering, kBusy: a call on a
   // connection to it was given up; kUnsafeOffice: the user's running office

@@ -6,19 +6,10 @@ AtEnd OfficeAtEnd(const EndFacts& facts, const RunRecord& record) {
   if (!facts.startedIt || !facts.stillRuns) return AtEnd::kLeave;
   if (record.openedWorkbook || record.loadUnderWay) return AtEnd::kLeave;
   if (facts.connected) return AtEnd::kAskWhatItHolds;
-  return facts.answered ? AtEnd::kAskAfresh : AtEnd::kEnd;
+  if (!facts.answered) return AtEnd::kEnd;
+  return facts.answeringWhenGivenUp ? AtEnd::kAskAfresh : AtEnd::kLeave;
 }
 
-AtEnd OfficeAtEndHolding(Holding holding, std::optional<bool> showsWindow) {
-  switch (holding) {
-    case Holding::kNothing:
-      return AtEnd::kTerminate;
-    case Holding::kDocuments:
-      return AtEnd::kLeave;
-    case Holding::kUnknown:
-      break;
-  }
-  return showsWindow == false ? AtEnd::kEnd : AtEnd::kLeave;
-}
+AtEnd OfficeAtEndHolding(Holding holding) { return holding == Holding::kNothing ? AtEnd::kTerminate : AtEnd::kLeave; }
 
 }  // namespace spc::office

@@ -17,8 +17,6 @@ struct RunRecord {
   // A workbook was opened (or found open) through the run: the office holds a
   // document of its user's.
   std::atomic<bool> openedWorkbook{false};
-  // The workbooks of the run that were shown to the user.
-  std::atomic<int> shownWorkbooks{0};
 };
 
 // What the run knows of the office when it ends.
@@ -33,6 +31,10 @@ struct EndFacts {
   // It answered on its pipe during the run (so the user may have opened
   // documents in it meanwhile).
   bool answered = false;
+  // The run's connection was given up while the office still answered (a
+  // signal in the middle of a call): a new connection may reach it. One that
+  // had fallen silent (frozen, or busy) cannot say what it holds.
+  bool answeringWhenGivenUp = false;
 };
 
 enum class AtEnd {
@@ -46,16 +48,17 @@ enum class AtEnd {
 // An office is ended only when this run started it for the launcher alone
 // and it holds none of the user's documents: one that ran before, that holds
 // a workbook of the run's or is loading one (also a load given up halfway,
-// which goes on in it), or that holds any document, stays. One that never
-// answered on its pipe holds nothing and is ended.
+// which goes on in it), that holds any document, or that cannot be asked,
+// stays. One that never answered on its pipe holds nothing and is ended.
 AtEnd OfficeAtEnd(const EndFacts& facts, const RunRecord& record);
 
-// What the office said it holds: nothing, documents, or it could not be
-// asked (it does not answer).
+// What the office said it holds: nothing, documents (hidden ones, those
+// still loading and those whose window is iconified or on another
+// workspace included), or it could not be asked (it does not answer).
 enum class Holding { kNothing, kDocuments, kUnknown };
-// The same once the office has been asked. One that cannot say is ended only
-// when the desktop shows no window of it (`showsWindow`; nothing where the
-// desktop cannot tell): it may hold the user's documents otherwise.
-AtEnd OfficeAtEndHolding(Holding holding, std::optional<bool> showsWindow);
+// The same once the office has been asked. One that cannot say is left: it
+// may hold documents of its user's that no look at the desktop can see (a
+// window iconified or on another workspace, a document still loading).
+AtEnd OfficeAtEndHolding(Holding holding);
 
 }  // namespace spc::office

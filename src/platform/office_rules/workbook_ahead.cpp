@@ -20,6 +20,10 @@ bool WorkbookAhead::Candidate(const std::u16string& path) {
   return path[path.size() - kExtension.size() - 1] != u'/';
 }
 
+bool WorkbookAhead::WorthLoading(const std::optional<FileRead>& read) {
+  return read && read->workbook && read->encrypted && read->launchersPassword && read->stamp.size <= kLargest;
+}
+
 WorkbookAhead::Step WorkbookAhead::Tick(const std::u16string& named, Clock::time_point now) {
   if (named != named_) {
     named_ = named;
@@ -35,6 +39,7 @@ WorkbookAhead::Step WorkbookAhead::Tick(const std::u16string& named, Clock::time
     if (path == named_) {
       busy_ = Kind::kLoad;
       busyPath_ = path;
+      busyStamp_ = readStamp_;
       return {Kind::kLoad, std::move(path)};
     }
   }
@@ -54,11 +59,12 @@ WorkbookAhead::Step WorkbookAhead::Tick(const std::u16string& named, Clock::time
   return {};
 }
 
-void WorkbookAhead::Read(bool workbook) {
+void WorkbookAhead::Read(const std::optional<FileRead>& read) {
   if (busy_ != Kind::kRead) return;
   busy_ = Kind::kNone;
-  if (workbook) {
+  if (WorthLoading(read)) {
     read_ = busyPath_;
+    readStamp_ = read->stamp;
   } else {
     refused_ = busyPath_;
   }
@@ -69,6 +75,7 @@ void WorkbookAhead::Loaded(bool loaded) {
   busy_ = Kind::kNone;
   if (loaded) {
     loaded_ = busyPath_;
+    loadedStamp_ = busyStamp_;
   } else {
     refused_ = busyPath_;
   }
@@ -80,12 +87,14 @@ void WorkbookAhead::Discarded(bool held) {
   if (!held) loaded_.clear();
 }
 
-WorkbookAhead::Step WorkbookAhead::Choose(const std::u16string& chosen) {
+WorkbookAhead::Step WorkbookAhead::Choose(const std::u16string& chosen, const std::optional<FileStamp>& stamp) {
   // The first choice decides: the workbook kept then is the open's.
   if (chosen_) return {};
   chosen_ = true;
   read_.clear();
-  if (busy() || loaded_.empty() || loaded_ == chosen) return {};
+  if (busy() || loaded_.empty()) return {};
+  // The one chosen, as it was read: kept.
+  if (loaded_ == chosen && stamp == loadedStamp_) return {};
   busy_ = Kind::kDiscard;
   busyPath_ = loaded_;
   return {Kind::kDiscard, loaded_};

@@ -3,6 +3,14 @@
 // loaded hidden, with its macros off, so that the choice only has to show it.
 // One that is not chosen in the end is closed again, without a trace.
 //
+// Only a workbook that is this launcher's own is loaded before it is chosen:
+// one encrypted with the launcher's password, of a size that loads in a
+// moment. Any other file the user merely walks past in the dialog (a
+// colleague's workbook on a share, a file that only looks like a workbook,
+// a large one) is never handed to the office unless it is chosen: the
+// office's import filters do not meet it, and nobody else finds it locked
+// meanwhile.
+//
 // This class says what to do, given what the dialog names and what the
 // steps gave; its adapter (libreoffice/workbook_preload.h) reads the file,
 // loads and closes the workbook, and reports back. One step at a time: a read
@@ -11,9 +19,34 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
+#include <optional>
 #include <string>
 
 namespace spc::office {
+
+// A file as the disk shows it: which file it is, how large, and when it was
+// last written. A workbook whose stamp changed since it was loaded ahead is
+// another workbook.
+struct FileStamp {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  std::uint64_t size = 0;
+  std::int64_t modifiedNs = 0;
+  bool operator==(const FileStamp&) const = default;
+};
+
+// What the read of a named file found (nothing at all: no regular file that
+// can be read).
+struct FileRead {
+  // A compound file whose Workbook stream is a BIFF8 workbook's.
+  bool workbook = false;
+  // Encrypted with RC4, in either scheme.
+  bool encrypted = false;
+  // ...and the launcher's password opens it (its verifier says so).
+  bool launchersPassword = false;
+  FileStamp stamp;
+};
 
 class WorkbookAhead {
  public:
@@ -36,7 +69,15 @@ class WorkbookAhead {
   // on the way.
   static constexpr std::chrono::milliseconds kSettle{50};
 
+  // The largest workbook loaded ahead: one larger keeps the office busy for
+  // longer than the user takes to choose.
+  static constexpr std::uint64_t kLargest = std::uint64_t{32} << 20;
+
   explicit WorkbookAhead(Clock::duration settle = kSettle) : settle_(settle) {}
+
+  // Whether a file so read is loaded before it is chosen: a workbook
+  // encrypted with the launcher's password, no larger than kLargest.
+  static bool WorthLoading(const std::optional<FileRead>& read);
 
   // Whether `path` names a workbook that is worth loading ahead: a full
   // path that ends in ".xls" (in any case), as the dialog's filter lists.
@@ -46,9 +87,8 @@ class WorkbookAhead {
   // nothing while a step is under way.
   Step Tick(const std::u16string& named, Clock::time_point now);
 
-  // The read of the step's path ended: `workbook` when it is a file that
-  // could be loaded.
-  void Read(bool workbook);
+  // The read of the step's path ended with `read` (nothing: no file).
+  void Read(const std::optional<FileRead>& read);
   // The load ended: `loaded` when a workbook was loaded hidden (not when it
   // failed, or when the office already had it open).
   void Loaded(bool loaded);
@@ -61,10 +101,12 @@ class WorkbookAhead {
   // The path loaded ahead, if any.
   const std::u16string& loaded() const { return loaded_; }
 
-  // Once the user has chosen `chosen` (empty: nothing) and no step is under
-  // way: the workbook loaded ahead is kept when it is the one chosen, else
-  // closed (a kDiscard step); nothing more is loaded ahead.
-  Step Choose(const std::u16string& chosen);
+  // Once the user has chosen `chosen` (empty: nothing), whose file is now
+  // `stamp` (nothing: not known), and no step is under way: the workbook
+  // loaded ahead is kept when it is the one chosen and its file has not
+  // changed since it was read, else closed (a kDiscard step), and then
+  // loaded afresh by the open; nothing more is loaded ahead.
+  Step Choose(const std::u16string& chosen, const std::optional<FileStamp>& stamp = std::nullopt);
 
  private:
   Clock::duration settle_;
@@ -72,9 +114,12 @@ class WorkbookAhead {
   Clock::time_point namedSince_{};
   Step::Kind busy_ = Step::Kind::kNone;
   std::u16string busyPath_;
-  // Read, waiting for its load.
+  // Read, waiting for its load, and its file then.
   std::u16string read_;
+  FileStamp readStamp_;
+  FileStamp busyStamp_;
   std::u16string loaded_;
+  FileStamp loadedStamp_;
   // Tried and not loaded: not tried again while it stays named.
   std::u16string refused_;
   bool chosen_ = false;

@@ -36,7 +36,6 @@ class X11OfficeQuestions final : public OfficeQuestions, private QAbstractNative
   // Looks at the desktop, tells the keeper what it shows and moves the
   // keyboard as it says.
   bool Asking(pid_t session) override;
-  bool ShowsWindow(pid_t session) override { return FindWindowOf(session) != XCB_NONE; }
 
   // A startup notification id (DESKTOP_STARTUP_ID) for an office started
   // now: it carries the X server's present time, which GTK gives the office's
