@@ -39,8 +39,8 @@ TEST(TurnedAwayCalls, ABusySpreadsheetIsAskedAgainUntilTheBusyCeiling) {
   const std::vector<Case> cases = {
       {"turned away once, at once", {TurnedAway(0s, 0s, 100ms)}, 0s, false},
       {"the wait grows with the time turned away",
-       {TurnedAway(0s, 0s, 100ms), TurnedAway(0s, 999ms, 100ms), TurnedAway(0s, 5s, 500ms),
-        TurnedAway(0s, 10s, 1s), TurnedAway(0s, 200s, 1s)},
+       {TurnedAway(0s, 0s, 100ms), TurnedAway(0s, 999ms, 100ms), TurnedAway(0s, 5s, 500ms), TurnedAway(0s, 10s, 1s),
+        TurnedAway(0s, 200s, 1s)},
        200s,
        false},
       {"the last wait ends at the ceiling", {TurnedAway(0s, 299500ms, 500ms)}, 299500ms, false},

@@ -51,14 +51,13 @@ TEST(BusyPatience, ACallTurnedAwayIsMadeAgainUntilTakenOrThePatienceIsOver) {
       {"turned away 3 times, retry later", 3, RPC_E_SERVERCALL_RETRYLATER, S_OK, S_OK, 4, 300ms},
       {"turned away 3 times, rejected", 3, RPC_E_CALL_REJECTED, S_OK, S_OK, 4, 300ms},
       // A failure of the call's own, once taken, comes back as it is.
-      {"turned away, then a failure of its own", 2, RPC_E_CALL_REJECTED, DISP_E_EXCEPTION, DISP_E_EXCEPTION, 3,
-       200ms},
+      {"turned away, then a failure of its own", 2, RPC_E_CALL_REJECTED, DISP_E_EXCEPTION, DISP_E_EXCEPTION, 3, 200ms},
       // Other failures are not asked again.
       {"a failure is not a busy answer", 0, S_OK, RPC_E_DISCONNECTED, RPC_E_DISCONNECTED, 1, 0s},
       // 10 waits of 100 ms, then waits of a tenth of the time turned away up
       // to 1 s, the last one ending at the ceiling.
-      {"turned away for good", 1000000, RPC_E_SERVERCALL_RETRYLATER, S_OK, static_cast<HRESULT>(code::kTurnedAway),
-       0, 5min},
+      {"turned away for good", 1000000, RPC_E_SERVERCALL_RETRYLATER, S_OK, static_cast<HRESULT>(code::kTurnedAway), 0,
+       5min},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -137,8 +136,10 @@ TEST_F(Apartment, TheFilterIsRegisteredForTheLifeOfItsRegistrationAndAnswersWith
       DWORD answer;
     };
     const std::vector<Question> questions = {
-        {0s, 0, SERVERCALL_RETRYLATER, 100},          {1s, 1000, SERVERCALL_REJECTED, 100},
-        {20s, 20000, SERVERCALL_RETRYLATER, 1000},    {299700ms, 299700, SERVERCALL_RETRYLATER, 300},
+        {0s, 0, SERVERCALL_RETRYLATER, 100},
+        {1s, 1000, SERVERCALL_REJECTED, 100},
+        {20s, 20000, SERVERCALL_RETRYLATER, 1000},
+        {299700ms, 299700, SERVERCALL_RETRYLATER, 300},
         {300s, 300000, SERVERCALL_RETRYLATER, ~DWORD{0}},
     };
     for (const Question& q : questions) {

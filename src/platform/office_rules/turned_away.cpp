@@ -13,7 +13,8 @@ std::optional<Clock::duration> TurnedAwayCalls::TurnedAway(Clock::time_point ask
   watch_->Worked({.worked = true, .busy = true, .progressed = false}, std::max(when, since_));
   if (Spent(when)) return std::nullopt;
   const Clock::duration turnedAway = when - since_;
-  const Clock::duration wait = std::clamp<Clock::duration>(turnedAway / 10, kFirstWait, std::max(kFirstWait, bounds_.workLookInterval));
+  const Clock::duration wait =
+      std::clamp<Clock::duration>(turnedAway / 10, kFirstWait, std::max(kFirstWait, bounds_.workLookInterval));
   return std::min(wait, watch_->Left(when));
 }
 

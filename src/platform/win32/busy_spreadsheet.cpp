@@ -25,7 +25,9 @@ void PaintedWait(Clock::duration duration) {
 
 }  // namespace
 
-BusyPatience::Time BusyPatience::SystemTime() { return {[] { return Clock::now(); }, PaintedWait}; }
+BusyPatience::Time BusyPatience::SystemTime() {
+  return {[] { return Clock::now(); }, PaintedWait};
+}
 
 DWORD BusyPatience::RetryRejectedCall(DWORD elapsedMs) {
   const Clock::time_point now = time_.now();

@@ -69,7 +69,7 @@ class ComSpreadsheet : public SpreadsheetAutomation {
 // its calls made under `patience`.
 std::unique_ptr<Application> WrapApplication(IUnknown* application,
                                              std::shared_ptr<BusyPatience> patience = std::make_shared<BusyPatience>());
-std::unique_ptr<SpreadsheetGlobal> WrapGlobal(IUnknown* global,
-                                              std::shared_ptr<BusyPatience> patience = std::make_shared<BusyPatience>());
+std::unique_ptr<SpreadsheetGlobal> WrapGlobal(
+    IUnknown* global, std::shared_ptr<BusyPatience> patience = std::make_shared<BusyPatience>());
 
 }  // namespace spc::win32
