@@ -65,7 +65,9 @@ TEST(BusyPatience, ACallTurnedAwayIsMadeAgainUntilTakenOrThePatienceIsOver) {
     BusyPatience patience({}, clock.time());
     BusyCall call{c.turnedAway, c.code, c.answer};
     EXPECT_EQ(patience.Call(call), c.result);
-    if (c.made > 0) EXPECT_EQ(call.made, c.made);
+    if (c.made > 0) {
+      EXPECT_EQ(call.made, c.made);
+    }
     EXPECT_EQ(clock.now - Clock::time_point{}, c.waited);
     for (const Clock::duration wait : clock.waits) {
       EXPECT_GT(wait, 0s);
