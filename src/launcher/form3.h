@@ -24,6 +24,8 @@ inline constexpr std::u16string_view kMacrosDisabled =
     u"Désolé , l'administrateur a désactivé les macros : le classeur est ouvert sans elles .";
 inline constexpr std::u16string_view kSpreadsheetBusy =
     u"Désolé , le tableur est resté occupé : le classeur lui est laissé en l'état .";
+inline constexpr std::u16string_view kSpreadsheetBusyNothingOpened =
+    u"Désolé , le tableur est resté occupé : le classeur n'a pas été ouvert .";
 inline constexpr std::u16string_view kWorkbookPassword = u"pelisvarko!?dimaqu_wfz";
 }  // namespace text
 
@@ -35,7 +37,8 @@ enum class Outcome : int {
   kSpreadsheetNotStarted = 3,  // the spreadsheet application could not be started
   kWorkbookNotOpened = 4,      // the spreadsheet application could not open the workbook
   kMacrosDisabled = 5,         // the workbook is open, its macros turned off by the administrator
-  kSpreadsheetBusy = 6,        // the spreadsheet application stayed busy; the workbook is left to it
+  kSpreadsheetBusy = 6,        // the spreadsheet application stayed busy; the workbook is left to it, or
+                               // was never opened when it turned the launcher's calls away
 };
 
 class Form3 {

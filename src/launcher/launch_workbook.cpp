@@ -80,10 +80,16 @@ void Form3::LaunchWorkbook() {
     if (!opened) {
       // Another workbook may be active: its macros must not run in place of
       // the one that failed to open. An application that stayed busy keeps
-      // the workbook, as it is, and says so.
+      // the workbook, as it is, and says so; one that stayed busy turning
+      // the launcher's calls away never had it, and says that.
       const bool busy = opened.code() == code::kBusy;
-      outcome_ = busy ? Outcome::kSpreadsheetBusy : Outcome::kWorkbookNotOpened;
-      Statement([&] { return ShowMessage(busy ? text::kSpreadsheetBusy : text::kWorkbookNotOpened); });
+      const bool turnedAway = opened.code() == code::kTurnedAway;
+      outcome_ = busy || turnedAway ? Outcome::kSpreadsheetBusy : Outcome::kWorkbookNotOpened;
+      Statement([&] {
+        return ShowMessage(busy         ? text::kSpreadsheetBusy
+                           : turnedAway ? text::kSpreadsheetBusyNothingOpened
+                                        : text::kWorkbookNotOpened);
+      });
     } else {
       outcome_ = Outcome::kHandedOver;
       // Run the automatic open macros of the active workbook.
@@ -94,11 +100,12 @@ void Form3::LaunchWorkbook() {
         return workbook->RunAutoMacros(kAutoOpen, kLocaleEnglishUS);
       });
       // The workbook stays open either way; the user is told why its macros
-      // did not run to their end when it is not for a reason of theirs.
+      // did not run to their end when it is not for a reason of theirs (an
+      // application that turned them away stayed busy all the same).
       if (macros.code() == code::kMacrosDisabled) {
         outcome_ = Outcome::kMacrosDisabled;
         Statement([&] { return ShowMessage(text::kMacrosDisabled); });
-      } else if (macros.code() == code::kBusy) {
+      } else if (macros.code() == code::kBusy || macros.code() == code::kTurnedAway) {
         outcome_ = Outcome::kSpreadsheetBusy;
         Statement([&] { return ShowMessage(text::kSpreadsheetBusy); });
       }

@@ -71,9 +71,18 @@ inline constexpr std::int32_t kMemberNotFound = static_cast<std::int32_t>(0x8002
 // The application stayed busy and did not take the call: it is left to what
 // it does.
 inline constexpr std::int32_t kBusy = static_cast<std::int32_t>(0x8001010A);  // RPC_E_SERVERCALL_RETRYLATER
+
+// The launcher's own conditions. Their codes have the customer bit (bit 29)
+// set, which no code of Windows, COM or the spreadsheet application has: a
+// platform call that fails for a reason of its own can never be taken for
+// one of these.
+constexpr std::int32_t LauncherCode(std::uint16_t n) { return static_cast<std::int32_t>(0xA0000000u | n); }
 // The application runs no macro of the workbook: its administrator has
 // turned them off.
-inline constexpr std::int32_t kMacrosDisabled = static_cast<std::int32_t>(0x80040201);
+inline constexpr std::int32_t kMacrosDisabled = LauncherCode(0x0201);
+// The application turned the call away while busy, each time it was made,
+// until the launcher's patience was over: the call never ran.
+inline constexpr std::int32_t kTurnedAway = LauncherCode(0x0202);
 }  // namespace code
 
 // Success, of a type of its own: it converts to a Status wherever one is

@@ -24,6 +24,11 @@ constexpr char kMacrosDisabledMessage[] =
     "MessageBox Désolé , l'administrateur a désactivé les macros : le classeur est ouvert sans elles . | 0 | telvo";
 constexpr char kBusyMessage[] =
     "MessageBox Désolé , le tableur est resté occupé : le classeur lui est laissé en l'état . | 0 | telvo";
+constexpr char kTurnedAwayMessage[] =
+    "MessageBox Désolé , le tableur est resté occupé : le classeur n'a pas été ouvert . | 0 | telvo";
+// EVENT_E_ALL_SUBSCRIBERS_FAILED: a COM code of its own, not the launcher's
+// word for macros turned off.
+constexpr std::int32_t kComEventFailure = static_cast<std::int32_t>(0x80040201);
 
 // A run in which the user chooses kPath, which the directory search finds
 // unless told otherwise.
@@ -229,7 +234,48 @@ INSTANTIATE_TEST_SUITE_P(
                       {"Release Workbooks", kBusyMessage, "UnloadWindow"},
                       {"Global.ActiveWorkbook", "ActiveWorkbook.RunAutoMacros"},
                       Outcome::kSpreadsheetBusy,
-                      code::kBusy}),
+                      code::kBusy},
+        // The application turned the launcher's calls away while busy, to
+        // the end of its patience. Turned away before or at the open:
+        // nothing was opened, and the user is told so.
+        LaunchFailure{"Workbooks.Open",
+                      1,
+                      true,
+                      {"Release Workbooks", kTurnedAwayMessage, "UnloadWindow"},
+                      {"Global.ActiveWorkbook", "ActiveWorkbook.RunAutoMacros"},
+                      Outcome::kSpreadsheetBusy,
+                      code::kTurnedAway},
+        LaunchFailure{"NewApplication.Workbooks",
+                      1,
+                      true,
+                      {kTurnedAwayMessage, "UnloadWindow"},
+                      {"Workbooks.Open", "Global.ActiveWorkbook"},
+                      Outcome::kSpreadsheetBusy,
+                      code::kTurnedAway},
+        // Turned away at the macros: the workbook is open and left to it.
+        LaunchFailure{"ActiveWorkbook.RunAutoMacros",
+                      1,
+                      true,
+                      {"Release ActiveWorkbook", kBusyMessage, "UnloadWindow"},
+                      {},
+                      Outcome::kSpreadsheetBusy,
+                      code::kTurnedAway},
+        LaunchFailure{"Global.ActiveWorkbook",
+                      1,
+                      true,
+                      {kBusyMessage, "UnloadWindow"},
+                      {"ActiveWorkbook.RunAutoMacros"},
+                      Outcome::kSpreadsheetBusy,
+                      code::kTurnedAway},
+        // A macro that fails with a COM code of its own that once stood for
+        // macros turned off: an ordinary failure, nothing to tell.
+        LaunchFailure{"ActiveWorkbook.RunAutoMacros",
+                      1,
+                      true,
+                      {"Release ActiveWorkbook", "UnloadWindow"},
+                      {"MessageBox"},
+                      Outcome::kHandedOver,
+                      kComEventFailure}),
     [](const ::testing::TestParamInfo<LaunchFailure>& info) {
       return RowName(info.index, std::string(info.param.member) + " " + std::to_string(info.param.occurrence));
     });

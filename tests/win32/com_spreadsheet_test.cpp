@@ -31,7 +31,16 @@ struct Fake {
   LONG refs = 1;
   HRESULT status = S_OK;               // what its own members answer
   std::map<std::size_t, Fake*> gives;  // the object a read at a slot returns
+  int turnAway = 0;                    // calls it turns away as a busy application does; -1: all
 };
+
+// Whether the stand-in turns this call away, and says so.
+bool TurnsAway(Fake* self, const std::string& call) {
+  if (self->turnAway == 0) return false;
+  if (self->turnAway > 0) --self->turnAway;
+  calls.push_back(call + " turned away");
+  return true;
+}
 
 std::string Hex(long value) {
   char text[16];
@@ -73,6 +82,10 @@ HRESULT STDMETHODCALLTYPE Unexpected(Fake* self) {
 
 template <std::size_t N>
 HRESULT STDMETHODCALLTYPE Read(Fake* self, IUnknown** result) {
+  if (TurnsAway(self, self->name + "." + std::to_string(N))) {
+    *result = nullptr;
+    return RPC_E_SERVERCALL_RETRYLATER;
+  }
   calls.push_back(self->name + "." + std::to_string(N));
   if (FAILED(self->status)) return self->status;
   Fake* given = self->gives.count(N) ? self->gives[N] : nullptr;
@@ -83,6 +96,7 @@ HRESULT STDMETHODCALLTYPE Read(Fake* self, IUnknown** result) {
 
 template <std::size_t N>
 HRESULT STDMETHODCALLTYPE PutBool(Fake* self, LCID lcid, VARIANT_BOOL value) {
+  if (TurnsAway(self, self->name + "." + std::to_string(N))) return RPC_E_CALL_REJECTED;
   calls.push_back(self->name + "." + std::to_string(N) + " lcid=" + std::to_string(lcid) +
                   " value=" + std::to_string(value));
   return self->status;
@@ -99,10 +113,13 @@ HRESULT STDMETHODCALLTYPE Open(Fake* self, BSTR filename, VARIANT a1, VARIANT a2
   Fake* given = self->gives.count(19) ? self->gives[19] : nullptr;
   if (given) ++given->refs;
   *result = reinterpret_cast<IUnknown*>(given);
+  // A careless server hands its workbook out with its refusal too.
+  if (TurnsAway(self, self->name + ".19")) return RPC_E_CALL_REJECTED;
   return self->status;
 }
 
 HRESULT STDMETHODCALLTYPE RunAutoMacros(Fake* self, int which, LCID lcid) {
+  if (TurnsAway(self, self->name + ".101")) return RPC_E_SERVERCALL_RETRYLATER;
   calls.push_back(self->name + ".101 which=" + std::to_string(which) + " lcid=" + std::to_string(lcid));
   return self->status;
 }
@@ -236,6 +253,73 @@ TEST_F(ComSpreadsheetTest, NoActiveWorkbookIsAnEmptyReferenceNotAFailure) {
   Expected<std::unique_ptr<Workbook>> active = g->GetActiveWorkbook();
   ASSERT_TRUE(active.ok());
   EXPECT_EQ(*active, nullptr);
+}
+
+// A clock that moves only when the code under test waits.
+struct MadeUpTime {
+  Clock::time_point now{};
+  BusyPatience::Time time() {
+    return {[this] { return now; }, [this](Clock::duration d) { now += d; }};
+  }
+};
+
+TEST_F(ComSpreadsheetTest, ACallTurnedAwayIsMadeAgainAndWhatItGaveIsLetGo) {
+  MadeUpTime clock;
+  auto patience = std::make_shared<BusyPatience>(office::CallBounds{}, clock.time());
+  application.turnAway = 2;
+  workbooks.turnAway = 2;
+  workbook.turnAway = 1;
+  {
+    std::unique_ptr<SpreadsheetGlobal> g = WrapGlobal(HandOver(global), patience);
+    std::unique_ptr<Application> app = WrapApplication(HandOver(application), patience);
+    EXPECT_TRUE(app->PutVisible(kLocaleEnglishUS, kVariantTrue).ok());
+    Expected<std::unique_ptr<Workbooks>> collection = app->GetWorkbooks();
+    ASSERT_TRUE(collection.ok() && *collection);
+    OpenOptions options;
+    options.fill(Variant::Omitted());
+    EXPECT_TRUE((*collection)->Open(u"a.xls", options, kLocaleEnglishUS).ok());
+    Expected<std::unique_ptr<Workbook>> active = g->GetActiveWorkbook();
+    ASSERT_TRUE(active.ok() && *active);
+    EXPECT_TRUE((*active)->RunAutoMacros(kAutoOpen, kLocaleEnglishUS).ok());
+  }
+  std::string opened = "workbooks.19 a.xls (5)";
+  for (int i = 0; i < 14; ++i) opened += " 10:80020004";
+  opened += " lcid=1033";
+  EXPECT_EQ(calls, (std::vector<std::string>{
+                       "application.283 turned away",
+                       "application.283 turned away",
+                       "application.283 lcid=1033 value=-1",
+                       "application.52",
+                       opened,
+                       "workbooks.19 turned away",
+                       opened,
+                       "workbooks.19 turned away",
+                       opened,
+                       "global.18",
+                       "workbook.101 turned away",
+                       "workbook.101 which=1 lcid=1033",
+                   }));
+  // Five waits of 100 ms: a call turned away only a moment is asked again soon.
+  EXPECT_EQ(clock.now - Clock::time_point{}, std::chrono::milliseconds(500));
+  // Each workbook handed out with a refusal was let go.
+  for (const Fake* f : {&global, &application, &workbooks, &workbook}) EXPECT_EQ(f->refs, 1) << f->name;
+}
+
+TEST_F(ComSpreadsheetTest, ACallTurnedAwayToTheEndOfThePatienceFailsAsTurnedAwayAndTheNextAtOnce) {
+  MadeUpTime clock;
+  auto patience = std::make_shared<BusyPatience>(office::CallBounds{}, clock.time());
+  application.turnAway = -1;
+  std::unique_ptr<Application> app = WrapApplication(HandOver(application), patience);
+  const Status visible = app->PutVisible(kLocaleEnglishUS, kVariantTrue);
+  EXPECT_EQ(visible, Status(code::kTurnedAway));
+  EXPECT_EQ(visible.call(), "Application.Visible");
+  EXPECT_EQ(clock.now, Clock::time_point{} + office::CallBounds{}.ceiling);
+  calls.clear();
+  const Status workbooksRead = app->GetWorkbooks().status();
+  EXPECT_EQ(workbooksRead, Status(code::kTurnedAway));
+  EXPECT_EQ(workbooksRead.call(), "Application.Workbooks");
+  EXPECT_EQ(calls, (std::vector<std::string>{"application.52 turned away"}));
+  EXPECT_EQ(clock.now, Clock::time_point{} + office::CallBounds{}.ceiling);
 }
 
 bool Registered(const wchar_t* clsid) {

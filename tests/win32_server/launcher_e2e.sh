@@ -20,6 +20,12 @@
 #   global_unavailable    the global object cannot be made: the launch goes on
 #                         without it, and its next use tries to make it again
 #   cancelled             the dialog is cancelled: exit 1, the server untouched
+#   busy_at_first         the server turns the first calls of each member
+#                         away, as a busy application does: each is made
+#                         again, the workbook opens, exit 0, no message
+#   busy_for_good         the server turns every Open away, and the
+#                         launcher's patience is short: the message that
+#                         nothing was opened, exit 6, no macros run
 #   accented              as present, for a workbook in a folder with accented
 #                         letters, chosen by typing only its (ASCII) name into
 #                         the dialog of a launcher started in that folder: the
@@ -51,7 +57,7 @@ e2e_start
 log="$case_dir/calls.log"
 export SPC_SERVER_LOG
 SPC_SERVER_LOG=$(windows_path "$log")
-unset SPC_SERVER_FAIL SPC_SERVER_ACTIVE_WORKBOOK
+unset SPC_SERVER_FAIL SPC_SERVER_ACTIVE_WORKBOOK SPC_SERVER_BUSY SPC_LAUNCHER_BUSY_CEILING
 
 # The machine type in a Windows program's PE header: 014c (x86) or 8664 (x64).
 pe_machine() {
@@ -346,6 +352,62 @@ call Application#1 slot=52 Workbooks -> $ok out=Workbooks#2
 new Workbook#3 by Workbooks#2.Open
 call Workbooks#2 slot=19 Open $(open_arguments "$present_path") -> $ok out=Workbook#3
 create Global -> 0x80004005"
+    ;;
+
+  busy_at_first)
+    # Each kind of refusal, on members before, at and after the open.
+    readonly rejected=0x80010001 retry_later=0x8001010A
+    export SPC_SERVER_BUSY="Global.7=2,Application.120=3:$rejected,Application.283=4,Workbooks.19=5:$rejected"
+    SPC_SERVER_BUSY+=",Global.18=2,Workbook.101=3"
+    run_launcher
+    choose_file "$present_path" || finish
+    expect_status 0
+    # The calls taken are those of an application that never was busy.
+    expect_calls "$new_global
+$new_alerts_app
+$call_application
+$call_alerts
+$new_app
+$call_visible
+$new_workbooks
+$call_workbooks
+$new_opened
+$call_open
+$new_active
+$call_active
+$call_macros"
+    for turned in "Global#1 slot=7 -> $retry_later:2" "Application#2 slot=120 -> $rejected:3" \
+      "Application#3 slot=283 -> $retry_later:4" "Workbooks#4 slot=19 -> $rejected:5" \
+      "Global#1 slot=18 -> $retry_later:2" "Workbook#6 slot=101 -> $retry_later:3"; do
+      count=$(grep -cxF "busy ${turned%:*}" "$log")
+      [ "$count" = "${turned##*:}" ] || fail "'busy ${turned%:*}' logged $count times, expected ${turned##*:}"
+    done
+    expect_released_by Workbooks#4 '^call Global#1 slot=18 '
+    expect_released_by Workbook#5 '^call Global#1 slot=18 '
+    expect_released_by Workbook#6 '.'
+    ;;
+
+  busy_for_good)
+    export SPC_SERVER_BUSY=Workbooks.19=always SPC_LAUNCHER_BUSY_CEILING=3
+    run_launcher
+    choose_file "$present_path" || finish
+    answer_message "Désolé , le tableur est resté occupé : le classeur n'a pas été ouvert ."
+    expect_status 6
+    # No macros of another workbook run in place of the one not opened.
+    expect_calls "$new_global
+$new_alerts_app
+$call_application
+$call_alerts
+$new_app
+$call_visible
+$new_workbooks
+$call_workbooks"
+    # Asked again until the patience (3 s here) ended: how often depends on
+    # the machine's speed, but a call turned away at its start is always
+    # asked again.
+    count=$(grep -cxF "busy Workbooks#4 slot=19 -> 0x8001010A" "$log")
+    [ "$count" -ge 2 ] || fail "Open was turned away $count times, expected it asked again"
+    expect_released_by Workbooks#4 '.'
     ;;
 
   cancelled)

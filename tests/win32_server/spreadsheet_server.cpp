@@ -22,10 +22,16 @@
 //                     member answer the HRESULT, e.g. "Workbooks.19=0x800A03EC";
 //                     "Kind.create=HRESULT" makes the class factory fail.
 //   SPC_SERVER_ACTIVE_WORKBOOK=none   ActiveWorkbook answers S_OK and NULL.
+//   SPC_SERVER_BUSY   comma-separated "Kind.slot=N[:HRESULT]" entries: that
+//                     member turns its first N calls away, as a busy
+//                     application does, with the HRESULT (by default
+//                     RPC_E_SERVERCALL_RETRYLATER); N "always" turns every
+//                     call away. A call turned away does nothing else.
 //
 // Log lines:
 //   new <Obj> by <how>
 //   call <Obj> slot=<n> <member> <arguments> -> <hr> [out=<Obj>|out=null]
+//   busy <Obj> slot=<n> -> <hr>     (a call turned away)
 //   ref <Obj> AddRef|Release <count after>
 //   qi <Obj> <iid> -> <hr>
 //   end <Obj> refs=<count>          (when the process detaches the DLL)
@@ -168,26 +174,52 @@ std::string VariantText(const VARIANT& v) {
 
 // ---------------------------------------------------------------- settings
 
+// A member that turns calls away: the first `count` of them, or all.
+struct Busy {
+  long count = 0;
+  bool always = false;
+  HRESULT hr = RPC_E_SERVERCALL_RETRYLATER;
+};
+
 struct Settings {
   std::map<std::string, HRESULT> failures;  // "Workbooks.19" -> HRESULT
+  std::map<std::string, Busy> busy;         // "Workbooks.19" -> how it turns calls away
   bool activeWorkbookNone = false;
 };
+
+// The "Name=value" entries of a comma-separated setting.
+std::vector<std::pair<std::string, std::string>> Entries(const wchar_t* name) {
+  const std::wstring wide = Environment(name);
+  const std::string text = Utf8(wide.c_str(), wide.size());
+  std::vector<std::pair<std::string, std::string>> entries;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find(',', start);
+    if (end == std::string::npos) end = text.size();
+    const std::string entry = text.substr(start, end - start);
+    const std::size_t eq = entry.find('=');
+    if (eq != std::string::npos) entries.emplace_back(entry.substr(0, eq), entry.substr(eq + 1));
+    start = end + 1;
+  }
+  return entries;
+}
 
 const Settings& GetSettings() {
   static const Settings settings = [] {
     Settings s;
-    const std::wstring wide = Environment(L"SPC_SERVER_FAIL");
-    std::string text = Utf8(wide.c_str(), wide.size());
-    std::size_t start = 0;
-    while (start < text.size()) {
-      std::size_t end = text.find(',', start);
-      if (end == std::string::npos) end = text.size();
-      const std::string entry = text.substr(start, end - start);
-      const std::size_t eq = entry.find('=');
-      if (eq != std::string::npos) {
-        s.failures[entry.substr(0, eq)] = static_cast<HRESULT>(std::strtoul(entry.substr(eq + 1).c_str(), nullptr, 0));
+    for (const auto& [member, value] : Entries(L"SPC_SERVER_FAIL")) {
+      s.failures[member] = static_cast<HRESULT>(std::strtoul(value.c_str(), nullptr, 0));
+    }
+    for (const auto& [member, value] : Entries(L"SPC_SERVER_BUSY")) {
+      Busy busy;
+      const std::size_t colon = value.find(':');
+      const std::string count = value.substr(0, colon);
+      busy.always = count == "always";
+      if (!busy.always) busy.count = std::strtol(count.c_str(), nullptr, 10);
+      if (colon != std::string::npos) {
+        busy.hr = static_cast<HRESULT>(std::strtoul(value.substr(colon + 1).c_str(), nullptr, 0));
       }
-      start = end + 1;
+      s.busy[member] = busy;
     }
     s.activeWorkbookNone = Environment(L"SPC_SERVER_ACTIVE_WORKBOOK") == L"none";
     return s;
@@ -200,6 +232,20 @@ HRESULT Failure(Kind kind, const std::string& member) {
   const auto& failures = GetSettings().failures;
   const auto found = failures.find(std::string(KindName(kind)) + "." + member);
   return found == failures.end() ? S_OK : found->second;
+}
+
+// Whether this call of a member is turned away: its HRESULT, or S_OK. The
+// calls are counted per member, in the order they arrive.
+HRESULT TurnedAway(Kind kind, int slot) {
+  static std::mutex mutex;
+  static std::map<std::string, long> calls;
+  const std::string member = std::string(KindName(kind)) + "." + std::to_string(slot);
+  const auto& busy = GetSettings().busy;
+  const auto found = busy.find(member);
+  if (found == busy.end()) return S_OK;
+  std::lock_guard<std::mutex> lock(mutex);
+  const long n = ++calls[member];
+  return found->second.always || n <= found->second.count ? found->second.hr : S_OK;
 }
 
 // ---------------------------------------------------------------- objects
@@ -287,9 +333,22 @@ HRESULT STDMETHODCALLTYPE Unimplemented(Object* self) {
   return hr;
 }
 
-// The members.
+// The members. Each first asks whether the call is turned away: it then
+// answers that at once, with no result, and logs it.
+
+HRESULT TurnedAway(Object* self, int slot) {
+  const HRESULT hr = TurnedAway(self->kind, slot);
+  if (hr != S_OK) Log("busy " + Name(self) + " slot=" + std::to_string(slot) + " -> " + Hex(hr));
+  return hr;
+}
+
+HRESULT Busy(HRESULT hr, Object** out) {
+  if (out) *out = nullptr;
+  return hr;
+}
 
 HRESULT STDMETHODCALLTYPE GlobalApplication(Object* self, Object** out) {
+  if (const HRESULT busy = TurnedAway(self, 7); busy != S_OK) return Busy(busy, out);
   const HRESULT hr = Failure(self->kind, "7");
   Object* result = nullptr;
   if (hr == S_OK && out) result = NewObject(Kind::kApplication, Name(self) + ".Application");
@@ -299,6 +358,7 @@ HRESULT STDMETHODCALLTYPE GlobalApplication(Object* self, Object** out) {
 }
 
 HRESULT STDMETHODCALLTYPE GlobalActiveWorkbook(Object* self, Object** out) {
+  if (const HRESULT busy = TurnedAway(self, 18); busy != S_OK) return Busy(busy, out);
   const HRESULT hr = Failure(self->kind, "18");
   Object* result = nullptr;
   if (hr == S_OK && out && !GetSettings().activeWorkbookNone) {
@@ -310,18 +370,21 @@ HRESULT STDMETHODCALLTYPE GlobalActiveWorkbook(Object* self, Object** out) {
 }
 
 HRESULT STDMETHODCALLTYPE ApplicationDisplayAlerts(Object* self, LCID lcid, VARIANT_BOOL value) {
+  if (const HRESULT busy = TurnedAway(self, 120); busy != S_OK) return busy;
   const HRESULT hr = Failure(self->kind, "120");
   LogCall(self, 120, "DisplayAlerts", "lcid=" + std::to_string(lcid) + " value=" + std::to_string(value), hr);
   return hr;
 }
 
 HRESULT STDMETHODCALLTYPE ApplicationVisible(Object* self, LCID lcid, VARIANT_BOOL value) {
+  if (const HRESULT busy = TurnedAway(self, 283); busy != S_OK) return busy;
   const HRESULT hr = Failure(self->kind, "283");
   LogCall(self, 283, "Visible", "lcid=" + std::to_string(lcid) + " value=" + std::to_string(value), hr);
   return hr;
 }
 
 HRESULT STDMETHODCALLTYPE ApplicationWorkbooks(Object* self, Object** out) {
+  if (const HRESULT busy = TurnedAway(self, 52); busy != S_OK) return Busy(busy, out);
   const HRESULT hr = Failure(self->kind, "52");
   Object* result = nullptr;
   if (hr == S_OK && out) result = NewObject(Kind::kWorkbooks, Name(self) + ".Workbooks");
@@ -337,6 +400,7 @@ HRESULT STDMETHODCALLTYPE ApplicationWorkbooks(Object* self, Object** out) {
 HRESULT STDMETHODCALLTYPE WorkbooksOpen(Object* self, BSTR filename, VARIANT v1, VARIANT v2, VARIANT v3, VARIANT v4,
                                         VARIANT v5, VARIANT v6, VARIANT v7, VARIANT v8, VARIANT v9, VARIANT v10,
                                         VARIANT v11, VARIANT v12, VARIANT v13, VARIANT v14, LCID lcid, Object** out) {
+  if (const HRESULT busy = TurnedAway(self, 19); busy != S_OK) return Busy(busy, out);
   const HRESULT hr = Failure(self->kind, "19");
   std::string arguments = "filename=" + BstrText(filename);
   const VARIANT* options[] = {&v1, &v2, &v3, &v4, &v5, &v6, &v7, &v8, &v9, &v10, &v11, &v12, &v13, &v14};
@@ -352,6 +416,7 @@ HRESULT STDMETHODCALLTYPE WorkbooksOpen(Object* self, BSTR filename, VARIANT v1,
 }
 
 HRESULT STDMETHODCALLTYPE WorkbookRunAutoMacros(Object* self, LONG which, LCID lcid) {
+  if (const HRESULT busy = TurnedAway(self, 101); busy != S_OK) return busy;
   const HRESULT hr = Failure(self->kind, "101");
   LogCall(self, 101, "RunAutoMacros", "which=" + std::to_string(which) + " lcid=" + std::to_string(lcid), hr);
   return hr;

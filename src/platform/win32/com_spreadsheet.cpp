@@ -82,27 +82,55 @@ Status ToVariant(const Variant& from, VARIANT& to) {
   return Status(code::kTypeMismatch);
 }
 
+// A call's result as a status named after `call`; a call turned away to
+// the end of the patience says so.
+Status StatusOf(HRESULT hr, std::string_view call) {
+  if (hr == static_cast<HRESULT>(code::kTurnedAway)) {
+    return Status(code::kTurnedAway, call, "the spreadsheet application stayed busy and turned the call away");
+  }
+  return FromHresult(hr, call);
+}
+
+// A read of an object reference under the patience: each attempt starts from
+// an empty result, and an attempt turned away lets go of what it gave.
+template <class F>
+HRESULT ReadPatiently(BusyPatience& patience, IUnknown*& result, F&& read) {
+  return patience.Call([&] {
+    result = nullptr;
+    const HRESULT hr = read(&result);
+    if (TurnedAway(hr) && result) {
+      result->Release();
+      result = nullptr;
+    }
+    return hr;
+  });
+}
+
+using Patience = std::shared_ptr<BusyPatience>;
+
 class ComWorkbook : public Workbook {
  public:
-  explicit ComWorkbook(IUnknown* workbook) : workbook_(workbook) {}
+  ComWorkbook(IUnknown* workbook, Patience patience) : workbook_(workbook), patience_(std::move(patience)) {}
   Status RunAutoMacros(std::int32_t which, Lcid lcid) override {
-    return FromHresult(
-        CallSlot(workbook_.get(), slot::kWorkbookRunAutoMacros, static_cast<int>(which), static_cast<LCID>(lcid)),
-        "Workbook.RunAutoMacros");
+    return StatusOf(patience_->Call([&] {
+      return CallSlot(workbook_.get(), slot::kWorkbookRunAutoMacros, static_cast<int>(which), static_cast<LCID>(lcid));
+    }),
+                    "Workbook.RunAutoMacros");
   }
 
  private:
   ComReference workbook_;
+  Patience patience_;
 };
 
-std::unique_ptr<Workbook> WrapWorkbook(IUnknown* workbook) {
+std::unique_ptr<Workbook> WrapWorkbook(IUnknown* workbook, const Patience& patience) {
   if (!workbook) return nullptr;
-  return std::make_unique<ComWorkbook>(workbook);
+  return std::make_unique<ComWorkbook>(workbook, patience);
 }
 
 class ComWorkbooks : public Workbooks {
  public:
-  explicit ComWorkbooks(IUnknown* workbooks) : workbooks_(workbooks) {}
+  ComWorkbooks(IUnknown* workbooks, Patience patience) : workbooks_(workbooks), patience_(std::move(patience)) {}
 
   Expected<std::unique_ptr<Workbook>> Open(const std::u16string& filename, const OpenOptions& options,
                                            Lcid lcid) override {
@@ -111,11 +139,13 @@ class ComWorkbooks : public Workbooks {
     std::array<OwnedVariant, std::tuple_size_v<OpenOptions>> values;
     for (std::size_t i = 0; i < options.size(); ++i) SPC_TRY(ToVariant(options[i], values[i].get()));
     IUnknown* workbook = nullptr;
-    const HRESULT hr = CallOpen(name.get(), values, static_cast<LCID>(lcid), &workbook,
-                                std::make_index_sequence<std::tuple_size_v<OpenOptions>>());
+    const HRESULT hr = ReadPatiently(*patience_, workbook, [&](IUnknown** out) {
+      return CallOpen(name.get(), values, static_cast<LCID>(lcid), out,
+                      std::make_index_sequence<std::tuple_size_v<OpenOptions>>());
+    });
     // The returned workbook is released at once, success or not.
-    std::unique_ptr<Workbook> result = WrapWorkbook(workbook);
-    if (FAILED(hr)) return FromHresult(hr, "Workbooks.Open");
+    std::unique_ptr<Workbook> result = WrapWorkbook(workbook, patience_);
+    if (FAILED(hr)) return StatusOf(hr, "Workbooks.Open");
     return result;
   }
 
@@ -127,85 +157,101 @@ class ComWorkbooks : public Workbooks {
   }
 
   ComReference workbooks_;
+  Patience patience_;
 };
 
 class ComApplication : public Application {
  public:
-  explicit ComApplication(IUnknown* application) : application_(application) {}
+  ComApplication(IUnknown* application, Patience patience)
+      : application_(application), patience_(std::move(patience)) {}
 
   Status PutDisplayAlerts(Lcid lcid, VariantBool value) override {
-    return FromHresult(CallSlot(application_.get(), slot::kApplicationDisplayAlerts, static_cast<LCID>(lcid),
-                                static_cast<VARIANT_BOOL>(value)),
-                       "Application.DisplayAlerts");
+    return StatusOf(patience_->Call([&] {
+      return CallSlot(application_.get(), slot::kApplicationDisplayAlerts, static_cast<LCID>(lcid),
+                      static_cast<VARIANT_BOOL>(value));
+    }),
+                    "Application.DisplayAlerts");
   }
   Status PutVisible(Lcid lcid, VariantBool value) override {
-    return FromHresult(CallSlot(application_.get(), slot::kApplicationVisible, static_cast<LCID>(lcid),
-                                static_cast<VARIANT_BOOL>(value)),
-                       "Application.Visible");
+    return StatusOf(patience_->Call([&] {
+      return CallSlot(application_.get(), slot::kApplicationVisible, static_cast<LCID>(lcid),
+                      static_cast<VARIANT_BOOL>(value));
+    }),
+                    "Application.Visible");
   }
   Expected<std::unique_ptr<Workbooks>> GetWorkbooks() override {
     IUnknown* workbooks = nullptr;
-    const HRESULT hr = CallSlot(application_.get(), slot::kApplicationWorkbooks, &workbooks);
-    std::unique_ptr<Workbooks> result = workbooks ? std::make_unique<ComWorkbooks>(workbooks) : nullptr;
-    if (FAILED(hr)) return FromHresult(hr, "Application.Workbooks");
+    const HRESULT hr = ReadPatiently(*patience_, workbooks, [&](IUnknown** out) {
+      return CallSlot(application_.get(), slot::kApplicationWorkbooks, out);
+    });
+    std::unique_ptr<Workbooks> result = workbooks ? std::make_unique<ComWorkbooks>(workbooks, patience_) : nullptr;
+    if (FAILED(hr)) return StatusOf(hr, "Application.Workbooks");
     return result;
   }
 
  private:
   ComReference application_;
+  Patience patience_;
 };
 
 class ComGlobal : public SpreadsheetGlobal {
  public:
-  explicit ComGlobal(IUnknown* global) : global_(global) {}
+  ComGlobal(IUnknown* global, Patience patience) : global_(global), patience_(std::move(patience)) {}
 
   Expected<std::unique_ptr<Application>> GetApplication() override {
     IUnknown* application = nullptr;
-    const HRESULT hr = CallSlot(global_.get(), slot::kGlobalApplication, &application);
-    std::unique_ptr<Application> result = WrapApplication(application);
-    if (FAILED(hr)) return FromHresult(hr, "Global.Application");
+    const HRESULT hr = ReadPatiently(*patience_, application, [&](IUnknown** out) {
+      return CallSlot(global_.get(), slot::kGlobalApplication, out);
+    });
+    std::unique_ptr<Application> result = WrapApplication(application, patience_);
+    if (FAILED(hr)) return StatusOf(hr, "Global.Application");
     return result;
   }
   Expected<std::unique_ptr<Workbook>> GetActiveWorkbook() override {
     IUnknown* workbook = nullptr;
-    const HRESULT hr = CallSlot(global_.get(), slot::kGlobalActiveWorkbook, &workbook);
-    std::unique_ptr<Workbook> result = WrapWorkbook(workbook);
-    if (FAILED(hr)) return FromHresult(hr, "Global.ActiveWorkbook");
+    const HRESULT hr = ReadPatiently(*patience_, workbook, [&](IUnknown** out) {
+      return CallSlot(global_.get(), slot::kGlobalActiveWorkbook, out);
+    });
+    std::unique_ptr<Workbook> result = WrapWorkbook(workbook, patience_);
+    if (FAILED(hr)) return StatusOf(hr, "Global.ActiveWorkbook");
     return result;
   }
 
  private:
   ComReference global_;
+  Patience patience_;
 };
 
-Expected<IUnknown*> Create(const CLSID& clsid, const IID& iid) {
-  void* object = nullptr;
-  const HRESULT hr = ::CoCreateInstance(clsid, nullptr, CLSCTX_SERVER, iid, &object);
-  if (FAILED(hr)) return FromHresult(hr, "CoCreateInstance");
+Expected<IUnknown*> Create(const CLSID& clsid, const IID& iid, BusyPatience& patience) {
+  IUnknown* object = nullptr;
+  const HRESULT hr = ReadPatiently(patience, object, [&](IUnknown** out) {
+    return ::CoCreateInstance(clsid, nullptr, CLSCTX_SERVER, iid, reinterpret_cast<void**>(out));
+  });
+  if (FAILED(hr)) return StatusOf(hr, "CoCreateInstance");
   if (!object) return Status(code::kEmptyReference);
-  return static_cast<IUnknown*>(object);
+  return object;
 }
 
 }  // namespace
 
-std::unique_ptr<Application> WrapApplication(IUnknown* application) {
+std::unique_ptr<Application> WrapApplication(IUnknown* application, std::shared_ptr<BusyPatience> patience) {
   if (!application) return nullptr;
-  return std::make_unique<ComApplication>(application);
+  return std::make_unique<ComApplication>(application, std::move(patience));
 }
 
-std::unique_ptr<SpreadsheetGlobal> WrapGlobal(IUnknown* global) {
+std::unique_ptr<SpreadsheetGlobal> WrapGlobal(IUnknown* global, std::shared_ptr<BusyPatience> patience) {
   if (!global) return nullptr;
-  return std::make_unique<ComGlobal>(global);
+  return std::make_unique<ComGlobal>(global, std::move(patience));
 }
 
 Expected<std::unique_ptr<SpreadsheetGlobal>> ComSpreadsheet::CreateGlobal() {
-  SPC_TRY_ASSIGN(IUnknown* const global, Create(kClsidGlobal, kIidGlobal));
-  return WrapGlobal(global);
+  SPC_TRY_ASSIGN(IUnknown* const global, Create(kClsidGlobal, kIidGlobal, *patience_));
+  return WrapGlobal(global, patience_);
 }
 
 Expected<std::unique_ptr<Application>> ComSpreadsheet::CreateApplication() {
-  SPC_TRY_ASSIGN(IUnknown* const application, Create(kClsidApplication, kIidApplication));
-  return WrapApplication(application);
+  SPC_TRY_ASSIGN(IUnknown* const application, Create(kClsidApplication, kIidApplication, *patience_));
+  return WrapApplication(application, patience_);
 }
 
 }  // namespace spc::win32

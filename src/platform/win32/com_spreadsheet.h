@@ -12,12 +12,20 @@
 // four, so an interface's first own member is slot 7. Each reference is
 // released when its owner is destroyed; nothing here closes a workbook or
 // quits the application.
+//
+// Every call, the creations too, is made under one BusyPatience per
+// ComSpreadsheet (busy_spreadsheet.h): an application that turns it away
+// while busy is asked again, and the call fails with code::kTurnedAway only
+// once the patience is over. The ComSpreadsheet registers that patience's
+// message filter in the apartment of the thread that makes it.
 #pragma once
 
 #include <cstddef>
 #include <memory>
+#include <utility>
 
 #include "platform/spreadsheet.h"
+#include "platform/win32/busy_spreadsheet.h"
 #include "platform/win32/windows_api.h"
 #include "support/unique_resource.h"
 
@@ -46,12 +54,22 @@ using ComReference = UniqueResource<IUnknown, ReleaseComObject>;
 
 class ComSpreadsheet : public SpreadsheetAutomation {
  public:
+  explicit ComSpreadsheet(std::shared_ptr<BusyPatience> patience = std::make_shared<BusyPatience>())
+      : patience_(std::move(patience)), filter_(patience_) {}
+
   Expected<std::unique_ptr<SpreadsheetGlobal>> CreateGlobal() override;
   Expected<std::unique_ptr<Application>> CreateApplication() override;
+
+ private:
+  std::shared_ptr<BusyPatience> patience_;
+  MessageFilterRegistration filter_;
 };
 
-// The application behind a reference the caller already holds (for tests).
-std::unique_ptr<Application> WrapApplication(IUnknown* application);
-std::unique_ptr<SpreadsheetGlobal> WrapGlobal(IUnknown* global);
+// The application behind a reference the caller already holds (for tests),
+// its calls made under `patience`.
+std::unique_ptr<Application> WrapApplication(IUnknown* application,
+                                             std::shared_ptr<BusyPatience> patience = std::make_shared<BusyPatience>());
+std::unique_ptr<SpreadsheetGlobal> WrapGlobal(
+    IUnknown* global, std::shared_ptr<BusyPatience> patience = std::make_shared<BusyPatience>());
 
 }  // namespace spc::win32
