@@ -13,18 +13,36 @@ namespace {
 using namespace std::chrono_literals;
 using Verdict = CallWatch::Verdict;
 
-// Looks for work every second, each finding `work`, from `from` to `to`.
+// Looks for work every second, from `from` to `to`, each finding `work`;
+// with a `period`, only every period from `from` on, the looks between
+// finding nothing.
 struct Span {
   Clock::duration from;
   Clock::duration to;
   Work work;
+  Clock::duration period{};
 };
 
+// What a look a second after the one before finds.
 constexpr Work kIdle{};
-constexpr Work kWorking{.worked = true};
-constexpr Work kBusy{.worked = true, .busy = true};
-constexpr Work kBusyReading{.worked = true, .busy = true, .progressed = true};
-constexpr Work kWaitingOnAShare{.worked = true, .busy = true};
+constexpr Work kWorking{.mainThreadTime = 10ms};
+// A main thread that spins (a long statement of a macro, a filter).
+constexpr Work kBusy{.mainThreadTime = 1s};
+constexpr Work kBusyReading{.mainThreadTime = 1s, .progressed = true};
+constexpr Work kWaitingOnAShare{.waitingOnFiles = true};
+// A share that answers slowly: the office waits on it, and a read comes
+// through now and then (the office reads at given positions: no position
+// of a file it holds moves, its reads count all the same).
+constexpr Work kShareRead{.mainThreadTime = 2ms, .waitingOnFiles = true, .progressed = true};
+// A macro loop that sleeps between its steps (Wait, DoEvents), working a
+// tenth of the time: under a quarter, which is not busy enough for a
+// threshold of 25 %.
+constexpr Work kSleepingLoop{.mainThreadTime = 100ms};
+// A step of a loop that then sleeps for seconds.
+constexpr Work kAStepOfALoop{.mainThreadTime = 200ms};
+// An office that waits for its user: its main thread works only to answer
+// the launcher's probes.
+constexpr Work kAnsweringProbes{.mainThreadTime = 1ms};
 
 struct Case {
   const char* what;
@@ -79,6 +97,57 @@ TEST(CallWatch, ACallIsGivenUpWhenTheOfficeIsSilentOrBusyWithoutProgress) {
        3600s,
        Verdict::kWait,
        59s},
+      {"a dialog up for an hour, the probes answered",
+       true,
+       {},
+       {{1s, 3600s, kAnsweringProbes}},
+       3600s,
+       Verdict::kWait,
+       60s},
+      {"busy for 4 min 55 s, then a dialog up",
+       true,
+       {},
+       {{1s, 295s, kBusy}, {296s, 300s, kAnsweringProbes}},
+       300s,
+       Verdict::kWait,
+       1s},
+      {"busy for 4 min, a dialog for 20 s, busy for 4 min",
+       true,
+       {},
+       {{1s, 240s, kBusy}, {241s, 260s, kAnsweringProbes}, {261s, 500s, kBusy}},
+       500s,
+       Verdict::kWait,
+       60s},
+      // A load from a slow share, reading every 4 minutes for 12 minutes.
+      {"a slow share, read from now and then",
+       true,
+       {},
+       {{1s, 239s, kWaitingOnAShare},
+        {240s, 240s, kShareRead},
+        {241s, 479s, kWaitingOnAShare},
+        {480s, 480s, kShareRead},
+        {481s, 719s, kWaitingOnAShare},
+        {720s, 720s, kShareRead}},
+       720s,
+       Verdict::kWait,
+       60s},
+      // A macro that loops for ever and neither reads nor writes.
+      {"a loop that mostly sleeps, for 4 min 59 s", true, {}, {{1s, 299s, kSleepingLoop}}, 299s, Verdict::kWait, 1s},
+      {"a loop that mostly sleeps, for 5 min", true, {}, {{1s, 300s, kSleepingLoop}}, 300s, Verdict::kBusy, 0s},
+      {"a loop that sleeps 3 s between its steps, for 5 min",
+       true,
+       {},
+       {{1s, 300s, kAStepOfALoop, 3s}},
+       300s,
+       Verdict::kWait,
+       1s},
+      {"a loop that sleeps 3 s between its steps, its next step after 5 min",
+       true,
+       {},
+       {{1s, 301s, kAStepOfALoop, 3s}},
+       301s,
+       Verdict::kBusy,
+       0s},
   };
   const Clock::time_point t0{};
   for (const Case& c : cases) {
@@ -90,7 +159,8 @@ TEST(CallWatch, ACallIsGivenUpWhenTheOfficeIsSilentOrBusyWithoutProgress) {
         for (const Clock::duration sign : c.signs) {
           if (sign > at - 1s && sign <= at) watch.SignOfLife(t0 + sign);
         }
-        watch.Worked(span.work, t0 + at);
+        const bool found = span.period == Clock::duration::zero() || (at - span.from) % span.period == 0s;
+        watch.Worked(found ? span.work : kIdle, t0 + at);
       }
     }
     if (c.looks.empty()) {

@@ -23,31 +23,40 @@ class ProcessActivity {
  public:
   // The first look compares with the process as it is now.
   explicit ProcessActivity(pid_t pid);
+  ~ProcessActivity();
+  ProcessActivity(const ProcessActivity&) = delete;
+  ProcessActivity& operator=(const ProcessActivity&) = delete;
 
   // What the process did since the last look (office_rules/call_watch.h):
-  // - worked: its main thread (the office's, which loads documents and runs
-  //   macros) spent processor time, or one of its threads waits on a disk or
-  //   a share (the kernel's uninterruptible sleep of a file read or write, or
-  //   a wait for a file system served through FUSE). A process that is
-  //   stopped, gone or asleep on a lock has not;
-  // - busy: its main thread spent at least a quarter of the time working, or
-  //   a thread waits on a file;
-  // - progressed: it read or wrote a file (the positions in the files it
-  //   holds open moved).
+  // - the processor time its main thread (the office's, which loads
+  //   documents and runs macros) spent;
+  // - whether one of its threads waits on a disk or a share (the kernel's
+  //   uninterruptible sleep of a file read or write, or a wait for a file
+  //   system served through FUSE);
+  // - whether it read or wrote a file it holds open, however it did: read
+  //   or write, or pread and pwrite at a position, as the office does, which
+  //   move no file position. Its sockets, pipes and event counters (its main
+  //   loop's own traffic, the launcher's probes) are not files.
+  // A process that is stopped, gone or asleep on a lock did none of that.
   office::Work Look();
-  // Whether it worked: Look().worked.
-  bool Worked() { return Look().worked; }
+  // Whether it worked: Look().worked().
+  bool Worked() { return Look().worked(); }
 
  private:
   struct Reading {
-    std::chrono::steady_clock::time_point at;
-    unsigned long long mainThreadTicks = 0;
-    unsigned long long filePositions = 0;
+    std::chrono::nanoseconds mainThreadTime{};
     bool waitingOnFiles = false;
   };
   std::optional<Reading> Read() const;
+  // Watches the regular files the process holds open that are not watched
+  // yet; whether one of the watched files was read or written since.
+  void WatchOpenFiles();
+  bool FilesTouched();
 
   pid_t pid_;
+  // inotify: the kernel tells of every read and write of a watched file,
+  // whatever the call.
+  int watcher_ = -1;
   std::optional<Reading> last_;
 };
 

@@ -12,24 +12,36 @@ void CallWatch::Worked(const Work& work, Clock::time_point now) {
   const Clock::time_point since = lastWorkLook_;
   lastWorkLook_ = now;
   if (!bounds_.busyIsAlive) return;
-  if (work.worked) SignOfLife(now);
-  if (work.busy && !work.progressed) {
+  if (work.worked()) SignOfLife(now);
+  const double span = std::chrono::duration<double>(now - since).count();
+  const double working = std::chrono::duration<double>(work.mainThreadTime).count();
+  busyNow_ = work.waitingOnFiles || (working > 0 && working >= kBusyShare * span);
+  if (work.progressed) {
+    busySince_.reset();
+  } else if (busyNow_) {
     if (!busySince_) busySince_ = since;
-  } else {
+    lastBusy_ = now;
+  } else if (busySince_ && now - lastBusy_ >= kQuietEnd) {
     busySince_.reset();
   }
 }
 
 CallWatch::Verdict CallWatch::Judge(Clock::time_point now) const {
   if (now - lastSign_ >= bounds_.silence) return Verdict::kSilent;
-  if (busySince_ && now - *busySince_ >= bounds_.ceiling) return Verdict::kBusy;
+  if (busySince_ && busyNow_ && now - *busySince_ >= bounds_.ceiling) return Verdict::kBusy;
   return Verdict::kWait;
 }
 
 Clock::duration CallWatch::Left(Clock::time_point now) const {
   if (Judge(now) != Verdict::kWait) return Clock::duration::zero();
   Clock::duration left = lastSign_ + bounds_.silence - now;
-  if (busySince_) left = std::min(left, *busySince_ + bounds_.ceiling - now);
+  if (busySince_) {
+    Clock::duration toCeiling = *busySince_ + bounds_.ceiling - now;
+    // Quiet for the moment: the verdict can come at the next look at the
+    // earliest.
+    if (!busyNow_) toCeiling = std::max(toCeiling, lastWorkLook_ + bounds_.workLookInterval - now);
+    left = std::min(left, toCeiling);
+  }
   return left;
 }
 

@@ -12,11 +12,15 @@
 // no sign of life for `silence`.
 //
 // An office can also be alive and never come back: a macro that loops for
-// ever (its loop may even turn the main loop now and then), a filter that
-// never ends, a share that never answers. So once the office has been busy
-// (its main thread spending much of its time, or waiting on files) for
-// `ceiling` without any progress (no file read or written), the call is
-// given up as busy: the office is left to it.
+// ever (spinning, or sleeping between its steps and turning the main loop
+// as it does), a filter that never ends, a share that never answers. So
+// once the office has been busy (its main thread working kBusyShare of the
+// time or more, or waiting on files) for `ceiling` without any progress (no
+// file read or written), the call is given up as busy: the office is left to
+// it. A load from a slow share reads as it goes, and is waited for however
+// long it takes. An office that waits for its user (a dialog up) works far
+// less than that, for the launcher's probes alone, and is waited for as
+// long as the user takes.
 #pragma once
 
 #include <chrono>
@@ -42,14 +46,26 @@ struct CallBounds {
 
 // What one look at the office found since the look before.
 struct Work {
-  // Its main thread spent any processor time, or one of its threads waits on
-  // a file: a sign that it is at work.
-  bool worked = false;
-  // Its main thread spent much of the time working, or waits on a file.
-  bool busy = false;
-  // It read or wrote a file.
+  // The processor time its main thread spent.
+  Clock::duration mainThreadTime{};
+  // One of its threads waits on a file (a disk, a share).
+  bool waitingOnFiles = false;
+  // It read or wrote a file, however it did (a read that moves no file
+  // position counts as much as one that does).
   bool progressed = false;
+  // A sign that it is at work.
+  bool worked() const { return waitingOnFiles || mainThreadTime > Clock::duration::zero(); }
 };
+
+// The share of the time between two looks that the main thread must work
+// for the office to count as busy. A macro that sleeps between its steps
+// works well above it; an office that waits for its user works only to
+// answer the launcher's probes (a few a second, well under a millisecond
+// each) and to blink a caret, far below it.
+inline constexpr double kBusyShare = 0.02;
+// How long an office must stay below that share for its busy stretch to
+// end: a macro that works a moment every few seconds is busy all along.
+inline constexpr Clock::duration kQuietEnd = std::chrono::seconds(10);
 
 class CallWatch {
  public:
@@ -76,6 +92,10 @@ class CallWatch {
   Clock::time_point lastWorkLook_;
   // Since when the office has been busy without progress, if it is.
   std::optional<Clock::time_point> busySince_;
+  // When it was last found busy, and whether the latest look found it so:
+  // an office is given up as busy only while it is.
+  Clock::time_point lastBusy_;
+  bool busyNow_ = false;
 };
 
 }  // namespace spc::office

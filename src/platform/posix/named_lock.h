@@ -2,6 +2,15 @@
 // in a folder of the user's own): two launchers opening the same workbook in
 // the same office take turns. Released when the object goes, its file
 // removed then, or when its process ends however it ends.
+//
+// The folder is $XDG_RUNTIME_DIR where the session has one that is the
+// user's alone, else the launcher's folder in the user's cache
+// ($XDG_CACHE_HOME, or ~/.cache): never a name in a folder that others may
+// write to, which another user could make first. The folder is opened once
+// for each lock, without following a link, and checked on that descriptor
+// (the user's, nobody else may write to it); the lock file is reached
+// relative to it. A folder that is not the user's alone is said in the
+// diagnostics and not used: nobody but the user can make a launcher wait.
 #pragma once
 
 #include <functional>
@@ -26,7 +35,8 @@ class NamedLock {
   static std::optional<NamedLock> TryTake(const std::string& name);
 
   NamedLock(NamedLock&& other) noexcept
-      : path_(std::move(other.path_)), descriptor_(other.descriptor_), waited_(other.waited_) {
+      : folder_(other.folder_), file_(std::move(other.file_)), descriptor_(other.descriptor_), waited_(other.waited_) {
+    other.folder_ = -1;
     other.descriptor_ = -1;
   }
   NamedLock& operator=(NamedLock&&) = delete;
@@ -40,16 +50,14 @@ class NamedLock {
  private:
   static std::optional<NamedLock> Acquire(const std::string& name, const EndRequest* end,
                                           const std::function<void()>& waiting);
-  NamedLock(std::string path, int descriptor, bool waited)
-      : path_(std::move(path)), descriptor_(descriptor), waited_(waited) {}
-  std::string path_;
+  NamedLock(int folder, std::string file, int descriptor, bool waited)
+      : folder_(folder), file_(std::move(file)), descriptor_(descriptor), waited_(waited) {}
+  // The lock folder, open; -1 for a lock that holds nothing.
+  int folder_ = -1;
+  // The lock file's name in it.
+  std::string file_;
   int descriptor_ = -1;
   bool waited_ = false;
 };
-
-// The folder of the user's own that such locks live in: $XDG_RUNTIME_DIR
-// when it is the user's and nobody else's, else /tmp/spc-launcher-UID, made
-// so (and removed with the last lock in it). Empty when neither can be had.
-std::string UsersOwnFolder();
 
 }  // namespace spc::posix
