@@ -262,21 +262,28 @@ if launch "$work/books/protected.xls" HOME="$work/home2" PATH="$work/no-office-p
 fi
 
 # 5. The office stops answering in the middle of the hand-over; the user
-# logs out (SIGTERM) while the launcher waits for it.
-note_sockets
-during_dialog=stopped
-if launch "$work/books/protected.xls"; then
-  sleep 3
-  check "stopped office: the launcher waits" "running" "$(launcher_ended && echo ended || echo running)"
-  kill -TERM "$launcher_pid"
-  # The office is given a few seconds to say what it holds before it is
-  # ended.
-  wait_exit 200
-  check "stopped office: exit status on SIGTERM" "143" "$status"
-  check_nothing_left "stopped office"
-fi
-during_dialog=
-end_offices
+# logs out (SIGTERM) while the launcher waits for it. The office, which
+# cannot say what it holds (it may hold the user's work), is left as it is;
+# the test ends it. A second signal, as an impatient user sends it, ends the
+# launcher at once.
+for signals in TERM "TERM INT"; do
+  note_sockets
+  during_dialog=stopped
+  if launch "$work/books/protected.xls"; then
+    sleep 3
+    check "stopped office ($signals): the launcher waits" "running" "$(launcher_ended && echo ended || echo running)"
+    for signal in $signals; do kill -"$signal" "$launcher_pid"; done
+    # Within the bound of the end after a signal (15 s), whatever the
+    # office does.
+    wait_exit 160
+    check "stopped office ($signals): exit status on SIGTERM" "143" "$status"
+    left=$(pids_with_home "$home")
+    check "stopped office ($signals): the office is left" "yes" "$([ -n "$left" ] && echo yes || echo no)"
+  fi
+  during_dialog=
+  end_offices
+  check "stopped office ($signals): no socket left once the office is ended" "" "$(new_sockets)"
+done
 
 # 6. The same, but the user has opened a document of theirs in the office
 # the launcher started while its dialog was up (its GTK plugin here). That

@@ -1,6 +1,7 @@
 #include "app/linux/end_signals.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -23,8 +24,10 @@ int pipeEnds[2] = {-1, -1};
 struct sigaction previous[kEndSignals.size()];
 
 void OnEndSignal(int signal) {
+  // A second signal: the user will not wait for the end under way.
+  if (firstSignal != 0) ::_exit(128 + firstSignal);
   const int savedErrno = errno;
-  if (firstSignal == 0) firstSignal = signal;
+  firstSignal = signal;
   const char byte = 1;
   // The pipe is never read: one byte keeps it readable for good, and a full
   // pipe is as readable as one with a byte in it.
@@ -54,10 +57,41 @@ EndSignals::EndSignals() {
   for (const int signal : kEndSignals) sigaddset(&action.sa_mask, signal);
   action.sa_flags = SA_RESTART;
   for (std::size_t i = 0; i < kEndSignals.size(); ++i) ::sigaction(kEndSignals[i], &action, &previous[i]);
+
+  if (::pipe2(stop_, O_CLOEXEC) != 0) {
+    stop_[0] = stop_[1] = -1;
+    return;
+  }
+  watch_ = std::thread([signalled = pipeEnds[0], stop = stop_[0]] {
+    // The signals go to the other threads: this one's waits run whole.
+    sigset_t blocked;
+    sigemptyset(&blocked);
+    for (const int signal : kEndSignals) sigaddset(&blocked, signal);
+    ::pthread_sigmask(SIG_BLOCK, &blocked, nullptr);
+    // The first signal, or this object's end.
+    pollfd first[2] = {{signalled, POLLIN, 0}, {stop, POLLIN, 0}};
+    while (::poll(first, 2, -1) < 0 && errno == EINTR) {
+    }
+    if ((first[1].revents & (POLLIN | POLLHUP)) != 0 || (first[0].revents & POLLIN) == 0) return;
+    // Then the end's bound, unless the end comes first.
+    pollfd ends = {stop, POLLIN, 0};
+    const auto bound = std::chrono::duration_cast<std::chrono::milliseconds>(kLongestEnd).count();
+    int ready = 0;
+    while ((ready = ::poll(&ends, 1, static_cast<int>(bound))) < 0 && errno == EINTR) {
+    }
+    if (ready == 0) ::_exit(128 + firstSignal);
+  });
 }
 
 EndSignals::~EndSignals() {
   if (pipeEnds[0] < 0) return;
+  if (watch_.joinable()) {
+    (void)!::write(stop_[1], "x", 1);
+    watch_.join();
+  }
+  for (const int end : stop_) {
+    if (end >= 0) ::close(end);
+  }
   for (std::size_t i = 0; i < kEndSignals.size(); ++i) ::sigaction(kEndSignals[i], &previous[i], nullptr);
   notifier_.reset();
   if (ending_) QCoreApplication::instance()->removeEventFilter(this);

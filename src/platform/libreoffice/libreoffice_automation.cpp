@@ -230,7 +230,7 @@ class LoWorkbooks : public Workbooks {
     // The workbook loaded while the user chose is kept when it is this one,
     // as its file still is, and found below, left hidden; any other is
     // closed.
-    if (run_->preload) run_->preload->Choose(*session_, filename, password, file.stamp, run_->end);
+    if (run_->preload) SPC_TRY(run_->preload->Choose(*session_, filename, password, file.stamp, run_->end));
     // Another launcher that opens the same workbook in the same office (a
     // double double-click) is let finish: this one then finds the workbook
     // open, and loads it and runs its open event no second time.

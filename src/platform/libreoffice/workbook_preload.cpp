@@ -102,6 +102,9 @@ void WorkbookPreload::Poll() {
 }
 
 void WorkbookPreload::Offer(OfficeSession& session, const std::u16string& named) {
+  // Without a way to give a read up, a share that stalls would hold the
+  // reading thread, and the launcher's end with it: nothing is read ahead.
+  if (cancel_[0] < 0) return;
   Poll();
   const office::WorkbookAhead::Step step = rule_.Tick(named, std::chrono::steady_clock::now());
   switch (step.kind) {
@@ -213,26 +216,29 @@ void WorkbookPreload::Discard(OfficeSession& session, const std::u16string& path
   pending_->done = true;
 }
 
-void WorkbookPreload::Choose(OfficeSession& session, const std::u16string& chosen,
-                             const std::optional<std::u16string>& password,
-                             const std::optional<office::FileStamp>& stamp, const posix::EndRequest& end) {
+Status WorkbookPreload::Choose(OfficeSession& session, const std::u16string& chosen,
+                               const std::optional<std::u16string>& password,
+                               const std::optional<office::FileStamp>& stamp, const posix::EndRequest& end) {
   const bool same = password && *password == password_;
-  Finish(session, same ? chosen : std::u16string(), stamp, Closing::kNowWaitingForTheLock, end);
+  return Finish(session, same ? chosen : std::u16string(), stamp, Closing::kNowWaitingForTheLock, end);
 }
 
-void WorkbookPreload::Leave(OfficeSession& session) { Finish(session, {}, std::nullopt, Closing::kNowIfFree, {}); }
+void WorkbookPreload::Leave(OfficeSession& session) {
+  (void)Finish(session, {}, std::nullopt, Closing::kNowIfFree, {});
+}
 
-void WorkbookPreload::Finish(OfficeSession& session, const std::u16string& kept,
-                             const std::optional<office::FileStamp>& stamp, Closing closing,
-                             const posix::EndRequest& end) {
-  if (!Settle(session, end)) return;
+Status WorkbookPreload::Finish(OfficeSession& session, const std::u16string& kept,
+                               const std::optional<office::FileStamp>& stamp, Closing closing,
+                               const posix::EndRequest& end) {
+  SPC_TRY(Settle(session, end));
   const office::WorkbookAhead::Step step = rule_.Choose(kept, stamp);
-  if (step.kind != Kind::kDiscard) return;
+  if (step.kind != Kind::kDiscard) return kOk;
   Discard(session, step.path, closing, end);
   Poll();
+  return kOk;
 }
 
-bool WorkbookPreload::Settle(OfficeSession& session, const posix::EndRequest& end) {
+Status WorkbookPreload::Settle(OfficeSession& session, const posix::EndRequest& end) {
   // A read under way is of no more use: the open reads for itself.
   if (pending_ && pending_->kind == Kind::kRead) {
     if (cancel_[1] >= 0) (void)!::write(cancel_[1], "x", 1);
@@ -242,13 +248,13 @@ bool WorkbookPreload::Settle(OfficeSession& session, const posix::EndRequest& en
   // A load or close under way in the office is waited for, as the office's
   // calls are: while it gives signs of life, or until the launcher ends.
   while (pending_) {
-    if (!session.OnMainThread("waiting for the workbook loaded while the user chose", [] { return Status(kOk); })) {
-      return false;
-    }
+    SPC_TRY(session.OnMainThread("waiting for the workbook loaded while the user chose", [] { return Status(kOk); }));
     Poll();
-    if (pending_ && !end.Sleep(kLookInterval)) return false;
+    if (pending_ && !end.Sleep(kLookInterval)) {
+      return Status(code::kFail, "waiting for the workbook loaded while the user chose", "the launcher is ending");
+    }
   }
-  return true;
+  return kOk;
 }
 
 }  // namespace spc::libreoffice

@@ -50,8 +50,11 @@ class WorkbookPreload {
   // is the one chosen with the same password, unchanged since it was read,
   // which the open then finds left hidden. Gives way to `end`; the
   // session's own waits call its waiting hook.
-  void Choose(OfficeSession& session, const std::u16string& chosen, const std::optional<std::u16string>& password,
-              const std::optional<office::FileStamp>& stamp, const posix::EndRequest& end);
+  // Fails as the wait for the office failed (given up, busy, ending): the
+  // open fails the same way then, as it would have waited for the office
+  // too.
+  Status Choose(OfficeSession& session, const std::u16string& chosen, const std::optional<std::u16string>& password,
+                const std::optional<office::FileStamp>& stamp, const posix::EndRequest& end);
 
   // The run ends without having chosen (a cancel, a signal): the step under
   // way is waited for and the workbook loaded ahead closed, within the
@@ -74,11 +77,10 @@ class WorkbookPreload {
   void Discard(OfficeSession& session, const std::u16string& path, Closing closing, const posix::EndRequest& end);
   // The choice of `kept` (empty: none), found as `stamp`: the step under way waited for, then
   // the workbook loaded ahead closed as `closing` says unless it is `kept`.
-  void Finish(OfficeSession& session, const std::u16string& kept, const std::optional<office::FileStamp>& stamp,
-              Closing closing, const posix::EndRequest& end);
-  // Waits for the step under way, if any; false when the office could not
-  // be waited for.
-  bool Settle(OfficeSession& session, const posix::EndRequest& end);
+  Status Finish(OfficeSession& session, const std::u16string& kept, const std::optional<office::FileStamp>& stamp,
+                Closing closing, const posix::EndRequest& end);
+  // Waits for the step under way, if any; fails as the office's wait failed.
+  Status Settle(OfficeSession& session, const posix::EndRequest& end);
 
   std::string office_;
   std::u16string password_;

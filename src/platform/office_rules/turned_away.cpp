@@ -10,7 +10,10 @@ std::optional<Clock::duration> TurnedAwayCalls::TurnedAway(Clock::time_point ask
     watch_.emplace(bounds_, asked);
     since_ = asked;
   }
-  watch_->Worked({.worked = true, .busy = true, .progressed = false}, std::max(when, since_));
+  // Busy all along, without progress: counted as working the whole time
+  // since the first call it turned away.
+  watch_->Worked({.mainThreadTime = std::max(when, since_) - since_, .waitingOnFiles = false, .progressed = false},
+                 std::max(when, since_));
   if (Spent(when)) return std::nullopt;
   const Clock::duration turnedAway = when - since_;
   const Clock::duration wait =

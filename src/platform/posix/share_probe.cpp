@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 
 namespace spc::posix {
@@ -46,9 +47,16 @@ bool ShareAnswers(const std::string& path, ProbeKind kind, const EndRequest& end
   // The child's end makes its pidfd readable.
   const int ended = static_cast<int>(::syscall(SYS_pidfd_open, child, 0));
   if (ended < 0) {
-    // A kernel without pidfds: the look is waited for as it comes.
-    (void)::waitpid(child, nullptr, 0);
-    return true;
+    // No pidfds (an older kernel, a sandbox that refuses the call): the
+    // child is looked at now and then, until it ends or the end is asked.
+    for (;;) {
+      const pid_t reaped = ::waitpid(child, nullptr, WNOHANG);
+      if (reaped == child || (reaped < 0 && errno != EINTR)) return true;
+      if (!end.Sleep(std::chrono::milliseconds(20))) break;
+    }
+    ::kill(child, SIGKILL);
+    (void)::waitpid(child, nullptr, WNOHANG);
+    return false;
   }
   pollfd waits[2] = {{ended, POLLIN, 0}, end.PollEntry()};
   bool answered = false;
