@@ -313,8 +313,10 @@ class StallingShare {
   }
   ~StallingShare() {
     // Lazily: the office may still hold the workbook open. Killed: a stall
-    // under way keeps the share from ending when asked.
-    (void)std::system(("fusermount -u -z '" + mountpoint_.string() + "' 2>/dev/null").c_str());
+    // under way keeps the share from ending when asked. A share already gone
+    // makes fusermount fail, which changes nothing here.
+    [[maybe_unused]] const int status =
+        std::system(("fusermount -u -z '" + mountpoint_.string() + "' 2>/dev/null").c_str());
     if (pid_ > 0) {
       ::kill(pid_, SIGKILL);
       ::waitpid(pid_, nullptr, 0);
