@@ -29,10 +29,8 @@ TEST(XlsEncryption, OnlyTheLaunchersPasswordOpensAWorkbookEncryptedWithIt) {
     bool opens;
   };
   const std::vector<Case> cases = {
-      {"protected.xls", true, Scheme::kCryptoApi, true},
-      {"protected-rc4.xls", true, Scheme::kRc4, true},
-      {"other-password.xls", true, Scheme::kCryptoApi, false},
-      {"other-password-rc4.xls", true, Scheme::kRc4, false},
+      {"protected.xls", true, Scheme::kCryptoApi, true},       {"protected-rc4.xls", true, Scheme::kRc4, true},
+      {"other-password.xls", true, Scheme::kCryptoApi, false}, {"other-password-rc4.xls", true, Scheme::kRc4, false},
       {"unprotected.xls", true, Scheme::kNone, false},
   };
   for (const Case& c : cases) {
