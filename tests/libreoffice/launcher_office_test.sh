@@ -272,7 +272,12 @@ for signals in TERM "TERM INT"; do
   if launch "$work/books/protected.xls"; then
     sleep 3
     check "stopped office ($signals): the launcher waits" "running" "$(launcher_ended && echo ended || echo running)"
-    for signal in $signals; do kill -"$signal" "$launcher_pid"; done
+    # One after the other, as a user sends them: signals pending together
+    # are taken lowest first.
+    for signal in $signals; do
+      kill -"$signal" "$launcher_pid" 2>/dev/null
+      sleep 0.5
+    done
     # Within the bound of the end after a signal (15 s), whatever the
     # office does.
     wait_exit 160

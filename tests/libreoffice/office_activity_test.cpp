@@ -1,7 +1,7 @@
 // The signs of work of a process, as the launcher reads them of a busy office
 // whose main loop does not turn; and the process behind an office's pipe.
 // Real processes, no office.
-#include "platform/libreoffice/office_activity.h"
+#include "platform/office_host/office_activity.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -20,7 +20,7 @@
 #include "launcher/form3.h"
 #include "office_harness.h"
 #include "platform/libreoffice/libreoffice_automation.h"
-#include "platform/libreoffice/office_pipe.h"
+#include "platform/office_host/office_pipe.h"
 #include "platform/posix/share_probe.h"
 #include "workbook_password.h"
 

@@ -40,7 +40,7 @@
 #include <osl/file.hxx>
 #include <thread>
 
-#include "platform/libreoffice/office_process.h"
+#include "platform/office_host/office_process.h"
 #include "platform/posix/dir_search.h"
 #include "support/utf.h"
 

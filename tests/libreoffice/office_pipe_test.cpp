@@ -1,7 +1,7 @@
 // Which sockets at the office pipe's path the launcher speaks to, and the
 // umask it starts an office with. Real sockets in the temporary folder, no
 // office.
-#include "platform/libreoffice/office_pipe.h"
+#include "platform/office_host/office_pipe.h"
 
 #include <grp.h>
 #include <gtest/gtest.h>

@@ -398,10 +398,11 @@ end_offices_of "$home"
 # the user's attention; the user then brings it forward and lets the office
 # go on. Every key typed before the question and once the keyboard is back
 # reaches the client. A key typed in the moment between, before the launcher
-# has seen the question take the keyboard, reaches the question: how long
-# that moment lasts depends on how busy the machine is (a key in two runs
-# with the sanitizer build beside an emulated machine), so those keys are
-# counted, not checked.
+# has seen the question take the keyboard, reaches the question: the
+# launcher looks at the desktop ten times a second, so that moment is shorter
+# than the half second between two keys, and at most one key is lost. The
+# keyboard is back within 3 s of the question (its typing pause of 1 s,
+# which a window manager's move of the keyboard may take, and a margin).
 lock_profile
 rm -f "$log" "$work/go"
 touch "$work/hold"
@@ -424,18 +425,25 @@ if start_launcher PATH="$work/bin:$PATH"; then
       # The last keys once the question is up and the keyboard back.
       if [ "$i" -eq 7 ]; then
         wait_for 1200 question || fail "another program: the office asked nothing"
-        wait_for 100 other_has_keyboard || fail "another program: the keyboard did not come back to it"
+        wait_for 30 other_has_keyboard || fail "another program: the keyboard did not come back to it within 3 s"
       fi
     done
     sleep 1
     received=$(awk '/^KeyPress/ { press = 1 } /^KeyRelease/ { press = 0 }
               press && match($0, /keysym 0x[0-9a-f]+, [a-n]\)/) { printf "%s", substr($0, RSTART + RLENGTH - 2, 1); press = 0 }' \
       "$xev_log")
-    # a and b before the question, i to n once the keyboard is back; of c to
-    # h, those not typed into the question.
-    check "another program: every key but those of the question's moment reached it" "yes" \
-      "$([[ "$received" =~ ^abc?d?e?f?g?h?ijklmn$ ]] && echo yes || echo "no: $received")"
-    echo "info: another program: keys that reached the question as it took the keyboard: $((${#keys} - ${#received}))"
+    # Every key, or all but one of c to h (the one typed as the question
+    # took the keyboard).
+    every_key_but_one_at_most() {
+      local i
+      [ "$received" = "$keys" ] && return 0
+      for ((i = 2; i <= 7; i++)); do
+        [ "$received" = "${keys:0:i}${keys:i+1}" ] && return 0
+      done
+      return 1
+    }
+    check "another program: every key reached it, but one at most as the question showed" "yes" \
+      "$(every_key_but_one_at_most && echo yes || echo "no: $received")"
     check "another program: it keeps the keyboard" "$other" "$(x_query xdotool getwindowfocus)"
     asked=$(question)
     check "another program: the question is still up" "yes" "$([ -n "$asked" ] && echo yes || echo no)"

@@ -21,9 +21,9 @@
 #include "launcher/form3.h"
 #include "office_harness.h"
 #include "platform/libreoffice/libreoffice_automation.h"
-#include "platform/libreoffice/office_activity.h"
-#include "platform/libreoffice/office_pipe.h"
-#include "platform/libreoffice/office_process.h"
+#include "platform/office_host/office_activity.h"
+#include "platform/office_host/office_pipe.h"
+#include "platform/office_host/office_process.h"
 #include "platform/office_questions.h"
 #include "platform/posix/linux_proc.h"
 

@@ -22,8 +22,8 @@
 #include "launcher/form3.h"
 #include "office_harness.h"
 #include "platform/libreoffice/libreoffice_automation.h"
-#include "platform/libreoffice/office_pipe.h"
-#include "platform/libreoffice/office_process.h"
+#include "platform/office_host/office_pipe.h"
+#include "platform/office_host/office_process.h"
 #include "support/utf.h"
 #include "workbook_password.h"
 

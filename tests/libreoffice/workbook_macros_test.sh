@@ -146,6 +146,23 @@ print(" ".join(sorted(modes)))
 EOF
 }
 check "user's office: their document's macros before" "mine.xls=off" "$(macro_modes)"
+# The text of a cell (cell_text PIPE TITLE CELL) of the open document of that
+# title, in the office on that pipe; empty when it cannot be read.
+cell_text() {
+  /usr/bin/python3 - "$@" <<'EOF' 2>/dev/null
+import sys
+import uno
+ctx = uno.getComponentContext()
+resolver = ctx.ServiceManager.createInstanceWithContext("com.sun.star.bridge.UnoUrlResolver", ctx)
+office = resolver.resolve("uno:pipe,name=%s;urp;StarOffice.ComponentContext" % sys.argv[1])
+desktop = office.ServiceManager.createInstanceWithContext("com.sun.star.frame.Desktop", office)
+components = desktop.Components.createEnumeration()
+while components.hasMoreElements():
+    doc = components.nextElement()
+    if doc.Title == sys.argv[2]:
+        print(doc.CurrentController.ActiveSheet.getCellRangeByName(sys.argv[3]).String)
+EOF
+}
 cp "$fixtures/events.xls" "$work/books/events.xls"
 launch "$work/books/events.xls"
 ran=$?
@@ -162,62 +179,83 @@ fi
 # 3. Two launchers on one workbook (a double double-click), in the user's
 # office: both paths typed, the second Return 0, 0.2, 0.5 or 1 s after the
 # first. The workbook is loaded once and its Workbook_Open runs once; each
-# launcher runs its Auto_Open.
+# launcher runs its Auto_Open. A race in which a Return had to be pressed
+# again is no race of two launchers any more: it is run again, on a fresh
+# copy, up to three times.
 two_dialogs() { [ "$(visible "^$title\$" | wc -l)" -ge 2 ]; }
 dialog_of() { x_query xdotool search --all --onlyvisible --pid "$1" --name "^$title\$" | head -n 1; }
 count_of() { grep -cxF -- "$1" "$log" 2>/dev/null; }
 # A Return pressed into a dialog reaches another window when that one takes
 # the keyboard in between: the workbook's window, shown for the first
-# launcher as the second Return is pressed. A user then presses Return again
-# in the dialog still up; so does the test, and says so.
+# launcher as the second Return is pressed, and only that one. A user then
+# presses Return again in the dialog still up; so does the test, says so, and
+# runs the race again.
 dialog_gone() { [ -z "$(dialog_of "$1")" ]; }
-return_again_if_up() {  # return_again_if_up PID WHAT
+return_again_if_up() {  # return_again_if_up PID WHAT BOOK_PATTERN
   wait_for 100 dialog_gone "$1" && return 0
-  echo "info: $2: the Return reached [$(x_query xdotool getwindowfocus getwindowname)]; pressed again in the dialog still up"
+  local went
+  went=$(x_query xdotool getwindowfocus getwindowname)
+  echo "info: $2: the Return reached [$went]; pressed again in the dialog still up"
+  check "$2: a Return that missed its dialog reached the workbook's window" "yes" \
+    "$([[ "$went" =~ $3 ]] && echo yes || echo "no: $went")"
   xdotool windowactivate --sync "$(dialog_of "$1")" 2>/dev/null
   xdotool key Return
+  pressed_again=1
 }
 for offset in 0 0.2 0.5 1; do
-  book="$work/books/race-$offset.xls"
-  cp "$fixtures/protected.xls" "$book"
-  rm -f "$log"
-  # Each launcher's own account of its run, shown when a check fails.
-  SPC_LAUNCHER_DEBUG=1 "$launcher" 2>"$work/first.err" &
-  first=$!
-  SPC_LAUNCHER_DEBUG=1 "$launcher" 2>"$work/second.err" &
-  second=$!
-  failed_before=$failures
-  pids+=("$first" "$second")
-  if wait_for 600 two_dialogs; then
-    for launcher_pid in "$first" "$second"; do
-      xdotool windowactivate --sync "$(dialog_of "$launcher_pid")" 2>/dev/null
-      xdotool type --delay 30 "$book"
-    done
-    xdotool windowactivate --sync "$(dialog_of "$first")" 2>/dev/null
-    xdotool key Return
-    sleep "$offset"
-    xdotool windowactivate --sync "$(dialog_of "$second")" 2>/dev/null
-    xdotool key Return
-    return_again_if_up "$first" "two launchers $offset s apart, the first"
-    return_again_if_up "$second" "two launchers $offset s apart, the second"
-    for launcher_pid in "$first" "$second"; do
-      wait_exit 1200
-      check "two launchers $offset s apart: exit status" "0" "$status"
-    done
-    check "two launchers $offset s apart: Workbook_Open once, Auto_Open twice" "1 2" \
-      "$(count_of Workbook_Open) $(count_of Auto_Open)"
-    check "two launchers $offset s apart: one window of the workbook" "1" \
-      "$(visible "^race-$offset\\.xls (-|—) LibreOffice Calc\$" | wc -l)"
-    if [ "$failures" -gt "$failed_before" ]; then
-      for which in first second; do
-        echo "the $which launcher's account (its dialog $(dialog_gone "${!which}" && echo gone || echo still up)):"
-        tail -n 40 "$work/$which.err" | sed 's/^/  /'
+  raced=
+  for attempt in 1 2 3; do
+    [ -z "$raced" ] || break
+    pressed_again=
+    book="$work/books/race-$offset-$attempt.xls"
+    book_window="^race-$offset-$attempt\\.xls (-|—) LibreOffice Calc\$"
+    cp "$fixtures/protected.xls" "$book"
+    rm -f "$log"
+    # Each launcher's own account of its run, shown when a check fails.
+    SPC_LAUNCHER_DEBUG=1 "$launcher" 2>"$work/first.err" &
+    first=$!
+    SPC_LAUNCHER_DEBUG=1 "$launcher" 2>"$work/second.err" &
+    second=$!
+    failed_before=$failures
+    pids+=("$first" "$second")
+    if wait_for 600 two_dialogs; then
+      for launcher_pid in "$first" "$second"; do
+        xdotool windowactivate --sync "$(dialog_of "$launcher_pid")" 2>/dev/null
+        xdotool type --delay 30 "$book"
       done
+      xdotool windowactivate --sync "$(dialog_of "$first")" 2>/dev/null
+      xdotool key Return
+      sleep "$offset"
+      xdotool windowactivate --sync "$(dialog_of "$second")" 2>/dev/null
+      xdotool key Return
+      return_again_if_up "$first" "two launchers $offset s apart, the first" "$book_window"
+      return_again_if_up "$second" "two launchers $offset s apart, the second" "$book_window"
+      for launcher_pid in "$first" "$second"; do
+        wait_exit 1200
+        check "two launchers $offset s apart: exit status" "0" "$status"
+      done
+      check "two launchers $offset s apart: Workbook_Open once, Auto_Open twice" "1 2" \
+        "$(count_of Workbook_Open) $(count_of Auto_Open)"
+      check "two launchers $offset s apart: one window of the workbook" "1" \
+        "$(visible "$book_window" | wc -l)"
+      if [ -n "$pressed_again" ]; then
+        echo "info: two launchers $offset s apart: a Return was pressed again (attempt $attempt): run again"
+      else
+        raced=1
+      fi
+      if [ "$failures" -gt "$failed_before" ]; then
+        for which in first second; do
+          echo "the $which launcher's account (its dialog $(dialog_gone "${!which}" && echo gone || echo still up)):"
+          tail -n 40 "$work/$which.err" | sed 's/^/  /'
+        done
+      fi
+    else
+      fail "two launchers $offset s apart: two dialogs did not appear"
+      kill -9 "$first" "$second" 2>/dev/null
+      raced=failed
     fi
-  else
-    fail "two launchers $offset s apart: two dialogs did not appear"
-    kill -9 "$first" "$second" 2>/dev/null
-  fi
+  done
+  [ -n "$raced" ] || fail "two launchers $offset s apart: no attempt of three raced without a Return pressed again"
 done
 end_offices_of "$home"
 
@@ -248,6 +286,12 @@ if [ $ran -eq 0 ]; then
   window=$(visible '^locked\.xls (-|—) LibreOffice Calc$' | head -n 1)
   xdotool windowactivate --sync "$window" 2>/dev/null
   xdotool key --delay 150 ctrl+Home Down Down Right Right 4 2 Return
+  # The keys reached the sheet (C3 holds 42), so that its change handler
+  # would have run by now; then as long a wait as a handler gets above.
+  launcher_pipe=$(office_sockets_of $(pids_with_home "$home") | grep -v SingleOfficeIPC | head -n 1 |
+    sed "s|.*/OSL_PIPE_$(id -u)_||")
+  typed_into_c3() { [ "$(cell_text "$launcher_pipe" locked.xls C3)" = 42 ]; }
+  wait_for 100 typed_into_c3 || fail "macros locked down: the keys typed did not reach C3"
   sleep 2
   check "macros locked down: no macro ran, nor the change handler" "" "$(logged)"
 fi

@@ -16,8 +16,8 @@
 #include <mutex>
 #include <rtl/bootstrap.hxx>
 
-#include "platform/libreoffice/office_activity.h"
-#include "platform/libreoffice/office_pipe.h"
+#include "platform/office_host/office_activity.h"
+#include "platform/office_host/office_pipe.h"
 #include "platform/libreoffice/uno_text.h"
 #include "support/diagnostics.h"
 

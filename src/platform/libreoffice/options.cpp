@@ -1,6 +1,6 @@
 #include "platform/libreoffice/options.h"
 
-#include "platform/libreoffice/office_pipe.h"
+#include "platform/office_host/office_pipe.h"
 
 namespace spc::libreoffice {
 

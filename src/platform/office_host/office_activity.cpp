@@ -1,4 +1,4 @@
-#include "platform/libreoffice/office_activity.h"
+#include "platform/office_host/office_activity.h"
 
 #include <sys/inotify.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "platform/libreoffice/office_process.h"
+#include "platform/office_host/office_process.h"
 
 #include <fcntl.h>
 #include <signal.h>

@@ -1,4 +1,4 @@
-#include "platform/libreoffice/office_pipe.h"
+#include "platform/office_host/office_pipe.h"
 
 #include <grp.h>
 #include <pwd.h>
