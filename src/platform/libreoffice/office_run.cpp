@@ -8,10 +8,10 @@
 #include <cstdlib>
 #include <thread>
 
+#include "platform/libreoffice/office_warm_up.h"
 #include "platform/office_host/office_activity.h"
 #include "platform/office_host/office_pipe.h"
 #include "platform/office_host/office_process.h"
-#include "platform/libreoffice/office_warm_up.h"
 #include "support/diagnostics.h"
 
 namespace spc::libreoffice {

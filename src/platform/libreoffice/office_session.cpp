@@ -16,9 +16,9 @@
 #include <mutex>
 #include <rtl/bootstrap.hxx>
 
+#include "platform/libreoffice/uno_text.h"
 #include "platform/office_host/office_activity.h"
 #include "platform/office_host/office_pipe.h"
-#include "platform/libreoffice/uno_text.h"
 #include "support/diagnostics.h"
 
 namespace spc::libreoffice {
