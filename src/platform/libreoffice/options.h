@@ -14,13 +14,13 @@
 
 namespace spc::libreoffice {
 
+// A bound of the rules' one set of bounds, as the options give it.
+inline std::chrono::milliseconds Milliseconds(office::RunBounds::Duration bound) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(bound);
+}
+
 // Where and how the office is reached.
 struct Options {
-  // A bound's default, from the rules' one set of bounds.
-  static std::chrono::milliseconds Bound(office::RunBounds::Duration office::RunBounds::*bound) {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(office::RunBounds{}.*bound);
-  }
-
   // The UNO pipe of the user's office (see DefaultPipeName()).
   std::string pipeName;
   // The program that starts the office, looked up on the PATH.
@@ -28,19 +28,19 @@ struct Options {
   // How long a started office may take to answer, all waits of a run
   // together. Its first start in a fresh profile takes tens of seconds on a
   // slow machine.
-  std::chrono::milliseconds startTimeout = Bound(&office::RunBounds::start);
+  std::chrono::milliseconds startTimeout = Milliseconds(office::RunBounds{}.start);
   // How long a call into the office may go on while the office gives no
   // sign of life (its main loop runs no callback): a stuck office. An office
   // that shows a dialog or runs a macro gives signs of life, however long
   // its user takes.
-  std::chrono::milliseconds callTimeout = Bound(&office::RunBounds::silence);
+  std::chrono::milliseconds callTimeout = Milliseconds(office::RunBounds{}.silence);
   // How long a call may go on while the office stays busy without progress
   // (a macro that loops for ever, a share that never answers): the workbook
   // is then left to the office as it is.
-  std::chrono::milliseconds busyCeiling = Bound(&office::RunBounds::ceiling);
+  std::chrono::milliseconds busyCeiling = Milliseconds(office::RunBounds{}.ceiling);
   // How long to wait for an office that already ran, once the started
   // soffice has handed its arguments over to it and exited.
-  std::chrono::milliseconds handOverTimeout = Bound(&office::RunBounds::handOver);
+  std::chrono::milliseconds handOverTimeout = Milliseconds(office::RunBounds{}.handOver);
   // Tells when the office started for the run shows a question to its user:
   // the wait for it then goes on, however long the user takes, and the time
   // the question is up does not count against startTimeout. None where the
