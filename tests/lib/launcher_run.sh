@@ -72,7 +72,17 @@ choose_in_dialog() {
     wait_for 100 no_window "^$title\$" && return 0
   done
   fail "the Open dialog did not take $path"
+  keyboard_report
   return 1
+}
+
+# Says where the keyboard is and which windows are shown: what a failed
+# typing met.
+keyboard_report() {
+  local focused w
+  focused=$(x_query xdotool getwindowfocus)
+  echo "the keyboard: window $focused [$(window_name "$focused")]; windows shown:"
+  for w in $(x_query xdotool search --onlyvisible --name '.'); do echo "  $w [$(window_name "$w")]"; done
 }
 
 # Starts the launcher (extra environment in "$@") and chooses $path in its

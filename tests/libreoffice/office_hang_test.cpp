@@ -27,6 +27,29 @@
 namespace spc::libreoffice::testing {
 namespace {
 
+// A run with a stuck office: given up for its silence after `callTimeout`,
+// or on an end request, and over within `endsWithin`; or one whose user
+// cancels the dialog (`cancelled`), which ends within the bounds of the
+// run's end.
+struct StuckCase {
+  const char* what;
+  std::chrono::milliseconds callTimeout;
+  bool endRequested;
+  std::chrono::seconds endsWithin;
+  bool cancelled = false;
+};
+
+// The options of such a run, on a pipe of the test's own, with the end
+// request read from `end`.
+Options StuckOptions(const char* pipePrefix, const StuckCase& c, int end) {
+  Options options;
+  options.pipeName = pipePrefix + std::to_string(::getpid());
+  options.callTimeout = c.callTimeout;
+  options.questions = std::make_shared<DesktopWithoutOfficeWindows>();
+  options.end = posix::EndRequest(end);
+  return options;
+}
+
 // The office the run started stops answering once the launcher is connected
 // (stopped with SIGSTOP: what a deadlocked office looks like from outside).
 // The hand-over gives up when the office has shown no sign of life for the
@@ -60,23 +83,13 @@ TEST(OfficeHang, AnOfficeThatStopsAnsweringInTheHandOverIsGivenUp) {
 
   int ends[2];
   ASSERT_EQ(::pipe(ends), 0);
-  struct Case {
-    const char* what;
-    std::chrono::milliseconds callTimeout;
-    bool endRequested;
-    std::chrono::seconds endsWithin;
-  };
-  const std::vector<Case> cases = {
+  const std::vector<StuckCase> cases = {
       {"no sign of life for the call's bound", 3s, false, 20s},
       {"an end requested while the office is stuck", 600s, true, 10s},
   };
-  for (const Case& c : cases) {
+  for (const StuckCase& c : cases) {
     SCOPED_TRACE(c.what);
-    Options options;
-    options.pipeName = "spc_test_hang_" + std::to_string(::getpid());
-    options.callTimeout = c.callTimeout;
-    options.questions = std::make_shared<DesktopWithoutOfficeWindows>();
-    options.end = posix::EndRequest(ends[0]);
+    const Options options = StuckOptions("spc_test_hang_", c, ends[0]);
     std::thread requester;
     {
       const std::unique_ptr<SpreadsheetAutomation> automation = MakeAutomation(options);
@@ -124,23 +137,17 @@ TEST(OfficeHang, AnOfficeThatFreezesWhileTheUserChoosesIsGivenUpInTime) {
 
   int ends[2];
   ASSERT_EQ(::pipe(ends), 0);
-  struct Case {
-    const char* what;
-    std::chrono::milliseconds callTimeout;
-    bool endRequested;
-    std::chrono::seconds endsWithin;
-  };
-  const std::vector<Case> cases = {
+  // The end is requested in the last case only.
+  const std::vector<StuckCase> cases = {
       {"no sign of life for the call's bound", 5s, false, 20s},
+      // The workbook loaded ahead is closed at the end, within its bound
+      // (10 s), whatever the office does.
+      {"the dialog cancelled while the office is frozen", 600s, false, 15s, true},
       {"an end requested while the office is frozen", 600s, true, 5s},
   };
-  for (const Case& c : cases) {
+  for (const StuckCase& c : cases) {
     SCOPED_TRACE(c.what);
-    Options options;
-    options.pipeName = "spc_test_freeze_" + std::to_string(::getpid());
-    options.callTimeout = c.callTimeout;
-    options.questions = std::make_shared<DesktopWithoutOfficeWindows>();
-    options.end = posix::EndRequest(ends[0]);
+    Options options = StuckOptions("spc_test_freeze_", c, ends[0]);
     options.preloadPassword = std::u16string(test_workbook::kPassword16);
     std::thread requester;
     Clock::time_point chosenAt;
@@ -161,30 +168,28 @@ TEST(OfficeHang, AnOfficeThatFreezesWhileTheUserChoosesIsGivenUpInTime) {
         std::this_thread::sleep_for(25ms);
       }
       chosenAt = Clock::now();
-      if (c.endRequested) {
-        requester = std::thread([&] {
-          std::this_thread::sleep_for(2s);
-          EXPECT_EQ(::write(ends[1], "x", 1), 1);
-        });
+      // A cancel: the run ends with the dialog.
+      if (!c.cancelled) {
+        if (c.endRequested) {
+          requester = std::thread([&] {
+            std::this_thread::sleep_for(2s);
+            EXPECT_EQ(::write(ends[1], "x", 1), 1);
+          });
+        }
+        // Given up as the application is reached, or as the workbook is
+        // opened: the user is told either way.
+        LauncherRun run(chosen, *automation);
+        const Outcome outcome = run.Run();
+        EXPECT_TRUE(outcome == Outcome::kSpreadsheetNotStarted || outcome == Outcome::kWorkbookNotOpened)
+            << static_cast<int>(outcome);
+        EXPECT_TRUE(run.Shown(outcome == Outcome::kSpreadsheetNotStarted ? kNotStartedMessage : kNotOpenedMessage));
+        if (requester.joinable()) requester.join();
       }
-      // Given up as the application is reached, or as the workbook is
-      // opened: the user is told either way.
-      LauncherRun run(chosen, *automation);
-      const Outcome outcome = run.Run();
-      EXPECT_TRUE(outcome == Outcome::kSpreadsheetNotStarted || outcome == Outcome::kWorkbookNotOpened)
-          << static_cast<int>(outcome);
-      EXPECT_TRUE(run.Shown(outcome == Outcome::kSpreadsheetNotStarted ? kNotStartedMessage : kNotOpenedMessage));
-      if (requester.joinable()) requester.join();
     }  // the launcher's end, which must not wait on the frozen office either
     EXPECT_LT(Clock::now() - chosenAt, c.endsWithin);
     EXPECT_TRUE(ReadLines(desktop.log).empty()) << "a macro ran";
     KillProcessesWithHome(own.home);
     fs::remove(firstLock);
-    // The end request is read once: a fresh one for the next case.
-    char drained = 0;
-    (void)!::fcntl(ends[0], F_SETFL, O_NONBLOCK);
-    while (::read(ends[0], &drained, 1) == 1) {
-    }
   }
   ::close(ends[0]);
   ::close(ends[1]);

@@ -18,8 +18,13 @@ TEST(OfficeAtEnd, OnlyAnOfficeTheRunStartedForNothingIsEnded) {
   };
   constexpr EndFacts kAnswering{.startedIt = true, .stillRuns = true, .connected = true, .answered = true};
   constexpr EndFacts kGivenUp{.startedIt = true, .stillRuns = true, .connected = false, .answered = true};
-  constexpr EndFacts kLeftOnASignal{
-      .startedIt = true, .stillRuns = true, .connected = false, .answered = true, .answeringWhenGivenUp = true};
+  const EndFacts kLeftOnASignal{.startedIt = true,
+                                .stillRuns = true,
+                                .connected = false,
+                                .answered = true,
+                                .silentWhenGivenUp = std::chrono::milliseconds(200)};
+  EndFacts silentForASecond = kLeftOnASignal;
+  silentForASecond.silentWhenGivenUp = std::chrono::seconds(1);
   constexpr EndFacts kNeverAnswered{.startedIt = true, .stillRuns = true, .connected = false, .answered = false};
   const std::vector<Case> cases = {
       {"an office that ran before",
@@ -36,6 +41,8 @@ TEST(OfficeAtEnd, OnlyAnOfficeTheRunStartedForNothingIsEnded) {
        AtEnd::kAskAfresh},
       {"started, its connection given up in silence (frozen, or busy): it cannot say what it holds", kGivenUp, false,
        false, AtEnd::kLeave},
+      {"started, its connection given up after a second without a sign of life", silentForASecond, false, false,
+       AtEnd::kLeave},
       {"started, never answered", kNeverAnswered, false, false, AtEnd::kEnd},
   };
   for (const Case& c : cases) {

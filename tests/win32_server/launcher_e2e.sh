@@ -131,6 +131,22 @@ new_opened="new Workbook#5 by Workbooks#4.Open"
 new_active="new Workbook#6 by Global#1.ActiveWorkbook"
 call_active="call Global#1 slot=18 ActiveWorkbook -> $ok out=Workbook#6"
 call_macros="call Workbook#6 slot=101 RunAutoMacros which=1 lcid=1033 -> $ok"
+# The calls of a run up to the application's workbooks, and of a whole run
+# that hands the workbook over.
+to_workbooks="$new_global
+$new_alerts_app
+$call_application
+$call_alerts
+$new_app
+$call_visible
+$new_workbooks
+$call_workbooks"
+handed_over="$to_workbooks
+$new_opened
+$call_open
+$new_active
+$call_active
+$call_macros"
 
 # ---------------------------------------------------------------- the dialog and the message
 
@@ -238,14 +254,7 @@ case "$case_name" in
     open_line+=" 5=VT_BSTR:\"$password\"(bstrlen=${#password})"
     for i in $(seq 6 14); do open_line+=" $i=$omitted"; done
     open_line+=" 15=VT_BOOL:-1 lcid=1036 -> $ok out=Workbook#5"
-    expect_calls "$new_global
-$new_alerts_app
-$call_application
-$call_alerts
-$new_app
-$call_visible
-$new_workbooks
-$call_workbooks
+    expect_calls "$to_workbooks
 $new_opened
 $open_line
 call Application#3 slot=302 not-implemented -> 0x80004001
@@ -327,14 +336,7 @@ $call_alerts"
     choose_file "$present_path" || finish
     answer_message "Désolé , le classeur n'a pas pu être ouvert ."
     expect_status 4
-    expect_calls "$new_global
-$new_alerts_app
-$call_application
-$call_alerts
-$new_app
-$call_visible
-$new_workbooks
-$call_workbooks
+    expect_calls "$to_workbooks
 ${call_open/-> $ok out=Workbook#5/-> 0x800A03EC out=null}"
     expect_released_by Workbooks#4 '.'
     ;;
@@ -363,19 +365,7 @@ create Global -> 0x80004005"
     choose_file "$present_path" || finish
     expect_status 0
     # The calls taken are those of an application that never was busy.
-    expect_calls "$new_global
-$new_alerts_app
-$call_application
-$call_alerts
-$new_app
-$call_visible
-$new_workbooks
-$call_workbooks
-$new_opened
-$call_open
-$new_active
-$call_active
-$call_macros"
+    expect_calls "$handed_over"
     for turned in "Global#1 slot=7 -> $retry_later:2" "Application#2 slot=120 -> $rejected:3" \
       "Application#3 slot=283 -> $retry_later:4" "Workbooks#4 slot=19 -> $rejected:5" \
       "Global#1 slot=18 -> $retry_later:2" "Workbook#6 slot=101 -> $retry_later:3"; do
@@ -394,14 +384,7 @@ $call_macros"
     answer_message "Désolé , le tableur est resté occupé : le classeur n'a pas été ouvert ."
     expect_status 6
     # No macros of another workbook run in place of the one not opened.
-    expect_calls "$new_global
-$new_alerts_app
-$call_application
-$call_alerts
-$new_app
-$call_visible
-$new_workbooks
-$call_workbooks"
+    expect_calls "$to_workbooks"
     # Asked again until the patience (3 s here) ended: how often depends on
     # the machine's speed, but a call turned away at its start is always
     # asked again.

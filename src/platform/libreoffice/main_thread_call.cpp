@@ -153,9 +153,16 @@ std::optional<Clock::time_point> OfficeMainThread::LastSignOfLife() const {
   return Clock::time_point(Clock::duration(ticks));
 }
 
-bool OfficeMainThread::HandedOverWithin(Clock::duration bound) {
+bool OfficeMainThread::HandedOverWithin(Clock::duration bound, const posix::EndRequest& end) {
+  const Clock::time_point until = Clock::now() + bound;
   std::unique_lock lock(posting_->mutex);
-  return posting_->changed.wait_for(lock, bound, [&] { return posting_->handed == posting_->posted; });
+  // The end request is a descriptor, not a condition: looked at between
+  // short waits.
+  while (posting_->handed != posting_->posted) {
+    if (end.Requested() || Clock::now() >= until) return false;
+    posting_->changed.wait_for(lock, std::min<Clock::duration>(kWaitingInterval, until - Clock::now()));
+  }
+  return true;
 }
 
 CallOutcome OfficeMainThread::Run(const std::function<void()>& work, const CallLimits& limits,

@@ -86,10 +86,10 @@ class OfficeMainThread {
   // it within its own limits, never longer.
   void Post(std::function<void()> work);
 
-  // Whether all work posted so far has been handed over within `bound`
-  // (false: the office did not take it, and only a closed connection ends
-  // the hand-over under way).
-  bool HandedOverWithin(std::chrono::steady_clock::duration bound);
+  // Whether all work posted so far has been handed over within `bound`,
+  // giving up at once on `end` (false: the office did not take it, and only
+  // a closed connection ends the hand-over under way).
+  bool HandedOverWithin(std::chrono::steady_clock::duration bound, const posix::EndRequest& end);
 
   // When the office's main loop last ran one of the launcher's callbacks
   // (work, posted work or a probe); nothing when it never did.

@@ -80,7 +80,7 @@ void OfficeRun::EndOfficeStartedForNothing(OfficeSession* session) {
                                .stillRuns = started_ && PollChild(*started_) == ChildState::kRunning,
                                .connected = usable,
                                .answered = answered_,
-                               .answeringWhenGivenUp = session != nullptr && session->answeringWhenAbandoned()};
+                               .silentWhenGivenUp = session ? session->silenceWhenAbandoned() : std::nullopt};
   office::AtEnd atEnd = office::OfficeAtEnd(facts, *record_);
   // The run's connection was given up (a call left on a signal, or in
   // silence): the office is asked over a new one, bounded.

@@ -164,7 +164,7 @@ OfficeSession::~OfficeSession() {
   // Work posted to an office that no longer takes it would hold the
   // posting thread, and this destructor, for good: its connection is
   // closed then, which ends the hand-over at once.
-  if (!mainThread_.HandedOverWithin(limits_.bounds.silence)) DisposeBridge();
+  if (!mainThread_.HandedOverWithin(limits_.bounds.silence, limits_.end)) DisposeBridge();
   desktop_.clear();
   context_.clear();
   bridge_.clear();
@@ -180,8 +180,9 @@ Status OfficeSession::OnMainThread(std::string_view call, const std::function<St
   const CallOutcome outcome = mainThread_.Run([&] { status = work(); }, limits_, [this] { DisposeBridge(); },
                                               [&activity] { return activity ? activity->Look() : office::Work{}; });
   if (outcome == CallOutcome::kBusy || outcome == CallOutcome::kSilent || outcome == CallOutcome::kEnding) {
-    const std::optional<std::chrono::steady_clock::time_point> sign = mainThread_.LastSignOfLife();
-    answeringWhenAbandoned_ = sign && std::chrono::steady_clock::now() - *sign < office::RunBounds{}.stillAnswering;
+    if (const std::optional<std::chrono::steady_clock::time_point> sign = mainThread_.LastSignOfLife()) {
+      silenceWhenAbandoned_ = std::chrono::steady_clock::now() - *sign;
+    }
   }
   switch (outcome) {
     case CallOutcome::kDone:

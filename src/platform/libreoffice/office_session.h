@@ -65,9 +65,10 @@ class OfficeSession {
   // Why the connection was closed by the launcher, if it was.
   enum class Abandoned { kNo, kSilent, kBusy, kEnding };
   Abandoned abandoned() const { return abandoned_; }
-  // Whether the office's main loop still answered when the connection was
-  // given up (office_rules/run_bounds.h, stillAnswering).
-  bool answeringWhenAbandoned() const { return answeringWhenAbandoned_; }
+  // How long the office's main loop had run none of the launcher's callbacks
+  // when the connection was given up; nothing when it never ran one, or the
+  // connection was not given up.
+  std::optional<std::chrono::steady_clock::duration> silenceWhenAbandoned() const { return silenceWhenAbandoned_; }
 
   // Ends the connection for good, at the end of the launcher's run: its
   // threads are gone when this returns, and no call of the office's can
@@ -100,7 +101,7 @@ class OfficeSession {
   // busy office goes on while it works (office_activity.h).
   std::optional<pid_t> office_;
   Abandoned abandoned_ = Abandoned::kNo;
-  bool answeringWhenAbandoned_ = false;
+  std::optional<std::chrono::steady_clock::duration> silenceWhenAbandoned_;
   // Declared last: destroyed first, once no work is posted any more.
   OfficeMainThread mainThread_;
 };

@@ -29,7 +29,7 @@ struct RunBounds {
   // An office whose main loop ran one of the launcher's callbacks this
   // recently when a call was given up was still answering then (it does
   // several times a second while it turns); one silent for longer is not
-  // asked again at the run's end.
+  // asked again at the run's end (run_record.h).
   Duration stillAnswering = std::chrono::seconds(1);
 };
 

@@ -1,5 +1,7 @@
 #include "platform/office_rules/run_record.h"
 
+#include "platform/office_rules/run_bounds.h"
+
 namespace spc::office {
 
 AtEnd OfficeAtEnd(const EndFacts& facts, const RunRecord& record) {
@@ -7,7 +9,8 @@ AtEnd OfficeAtEnd(const EndFacts& facts, const RunRecord& record) {
   if (record.openedWorkbook || record.loadUnderWay) return AtEnd::kLeave;
   if (facts.connected) return AtEnd::kAskWhatItHolds;
   if (!facts.answered) return AtEnd::kEnd;
-  return facts.answeringWhenGivenUp ? AtEnd::kAskAfresh : AtEnd::kLeave;
+  const bool stillAnswered = facts.silentWhenGivenUp && *facts.silentWhenGivenUp < RunBounds{}.stillAnswering;
+  return stillAnswered ? AtEnd::kAskAfresh : AtEnd::kLeave;
 }
 
 AtEnd OfficeAtEndHolding(Holding holding) { return holding == Holding::kNothing ? AtEnd::kTerminate : AtEnd::kLeave; }

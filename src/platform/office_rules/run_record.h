@@ -5,6 +5,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <optional>
 
 namespace spc::office {
@@ -31,10 +32,11 @@ struct EndFacts {
   // It answered on its pipe during the run (so the user may have opened
   // documents in it meanwhile).
   bool answered = false;
-  // The run's connection was given up while the office still answered (a
-  // signal in the middle of a call): a new connection may reach it. One that
-  // had fallen silent (frozen, or busy) cannot say what it holds.
-  bool answeringWhenGivenUp = false;
+  // How long the office had given no sign of life when the run's connection
+  // was given up (nothing: it never gave one). One that still answered then
+  // (a signal in the middle of a call) may be reached over a new connection;
+  // one that had fallen silent (frozen, or busy) cannot say what it holds.
+  std::optional<std::chrono::steady_clock::duration> silentWhenGivenUp = std::nullopt;
 };
 
 enum class AtEnd {
