@@ -58,22 +58,94 @@ start_launcher() {
   ! declare -F while_dialog_up >/dev/null || while_dialog_up
 }
 
-# Chooses $1 in the Open dialog that is up, as a user does: the path typed
-# into it, then Return. Up to $2 attempts (3 by default): the path is typed
-# again over what the dialog holds when it did not close.
+# Chooses $1 in the Open dialog that is up, as a user does: the dialog given
+# the keyboard, the path typed into it once, then Return. Keys that went
+# elsewhere are a failure, not typed again: what the keyboard met is shown.
 choose_in_dialog() {
-  local path=$1 attempts=${2:-3} dialog attempt
+  local path=$1 dialog
   dialog=$(visible "^$title\$" | head -n 1)
-  for attempt in $(seq "$attempts"); do
-    xdotool windowfocus --sync "$dialog" 2>/dev/null
-    [ "$attempt" -eq 1 ] || xdotool key ctrl+a BackSpace
-    xdotool type --delay 30 "$path"
-    xdotool key Return
-    wait_for 100 no_window "^$title\$" && return 0
-  done
+  focus_watch_start
+  give_keyboard "$dialog"
+  if ! wait_for 100 takes_keys "$dialog"; then
+    fail "the Open dialog did not get the keyboard to type $path into"
+    keyboard_report
+    focus_watch_stop
+    rm -f "$focus_log"
+    return 1
+  fi
+  focus_watch_mark "typing into $dialog"
+  xdotool type --delay 30 "$path"
+  xdotool key Return
+  focus_watch_mark "typed"
+  if wait_for 100 no_window "^$title\$"; then
+    focus_watch_stop
+    rm -f "$focus_log"
+    return 0
+  fi
   fail "the Open dialog did not take $path"
   keyboard_report
+  echo "the keyboard's moves from the dialog's focusing on:"
+  focus_watch_stop
+  cat "$focus_log"
+  rm -f "$focus_log"
   return 1
+}
+
+# The window a running window manager names as the active one (a decimal
+# id, 0 for none); nothing when no window manager runs (one that ended
+# leaves the root's properties behind, naming a window gone with it).
+wm_active_window() {
+  local check active
+  check=$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | sed -n 's/.*# \(0x[0-9a-fA-F]*\).*/\1/p')
+  [ -n "$check" ] && xwininfo -id "$check" >/dev/null 2>&1 || return 0
+  active=$(xprop -root _NET_ACTIVE_WINDOW 2>/dev/null | sed -n 's/.*# \(0x[0-9a-fA-F]*\).*/\1/p')
+  [ -z "$active" ] || echo $((active))
+}
+# Whether keys typed now reach window $1: it has the X focus and, where a
+# window manager runs, it is the active window. On Wayland the compositor
+# moves its own keyboard focus only as it activates a window: keys typed
+# while the X focus is there first (as Qt moves it from a window that a
+# modal dialog blocks) are lost as it does, or lose their Shift.
+takes_keys() {
+  [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ] || return 1
+  local active
+  active=$(wm_active_window)
+  [ -z "$active" ] || [ "$active" = "$1" ]
+}
+# Gives window $1 the keyboard as a user does: through the window manager
+# where one runs (a click, Alt+Tab), directly where none does.
+give_keyboard() {
+  if [ -n "$(wm_active_window)" ]; then
+    timeout 10 xdotool windowactivate --sync "$1" 2>/dev/null
+  else
+    xdotool windowfocus --sync "$1" 2>/dev/null
+  fi
+}
+
+# The keyboard's moves while the dialog is typed into, with their times: the
+# X focus and the window manager's active window, looked at every 50 ms. In
+# $focus_log once stopped.
+focus_log=
+focus_watch_start() {
+  focus_log=$(mktemp)
+  focus_flag=$(mktemp)
+  (
+    last=
+    while [ -e "$focus_flag" ]; do
+      focus=$(xdotool getwindowfocus 2>/dev/null)
+      active=$(xprop -root _NET_ACTIVE_WINDOW 2>/dev/null | sed -n 's/.*# //p')
+      [ "$focus $active" = "$last" ] ||
+        echo "$(date +%T.%3N) X focus: $focus [$(window_name "$focus")], active: $active"
+      last="$focus $active"
+      sleep 0.05
+    done
+  ) >>"$focus_log" 2>/dev/null &
+  focus_watcher=$!
+}
+focus_watch_mark() { echo "$(date +%T.%3N) -- $1" >>"$focus_log"; }
+focus_watch_stop() {
+  rm -f "$focus_flag"
+  wait "$focus_watcher" 2>/dev/null
 }
 
 # Says where the keyboard is and which windows are shown: what a failed
@@ -82,11 +154,22 @@ keyboard_report() {
   local focused w
   focused=$(x_query xdotool getwindowfocus)
   echo "the keyboard: window $focused [$(window_name "$focused")]; windows shown:"
-  for w in $(x_query xdotool search --onlyvisible --name '.'); do echo "  $w [$(window_name "$w")]"; done
+  for w in $(x_query xdotool search --onlyvisible --name '.'); do
+    echo "  $w [$(window_name "$w")] $(window_traits "$w")"
+  done
+}
+# What tells windows of one name apart: class, type, owner, state, place.
+window_traits() {
+  local props info
+  props=$(xprop -id "$1" WM_CLASS _NET_WM_WINDOW_TYPE WM_TRANSIENT_FOR _NET_WM_STATE _NET_WM_PID 2>/dev/null |
+    sed -e 's/([A-Z_]*) = / = /' | tr '\n' ';')
+  info=$(xwininfo -id "$1" 2>/dev/null |
+    sed -n -e 's/^ *-geometry \(.*\)/\1/p' -e 's/^ *Override Redirect State: \(.*\)/override \1/p' | tr '\n' ' ')
+  echo "{$props $info}"
 }
 
 # Starts the launcher (extra environment in "$@") and chooses $path in its
-# dialog, typing it again if the dialog did not take it.
+# dialog.
 launch() {
   local path=$1
   shift

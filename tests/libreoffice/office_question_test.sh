@@ -197,9 +197,6 @@ reach_and_answer() {
   wait_for 100 has_keyboard "$dialog"
   check "$what: answered, the keyboard is back in the dialog" "$dialog" "$(x_query xdotool getwindowfocus)"
 }
-# Chooses $1 in the dialog that is up, as a user does, once: keys that went
-# elsewhere are a failure, not typed again.
-choose() { choose_in_dialog "$1" 1; }
 answer() {  # answer WINDOW yes|no: No is the question's default button
   xdotool windowfocus --sync "$1" 2>/dev/null
   [ "$2" = no ] || { xdotool key Tab; sleep 0.3; }
@@ -232,13 +229,13 @@ if [ "$parts" = all ] || [ "$parts" = desktop ]; then
       # up, and answered; then the workbook chosen.
       check_dialog_keeps_keyboard "$what"
       reach_and_answer "$what" yes
-      choose "$work/books/protected.xls"
+      choose_in_dialog "$work/books/protected.xls"
       wait_exit 1200
       check "$what: exit status" "0" "$status"
       check "$what: macros run by the open" "Workbook_Open Auto_Open" "$(macros_run)"
     elif [ -n "$(question)" ]; then
       check_dialog_keeps_keyboard "$what"
-      choose "$work/books/protected.xls"
+      choose_in_dialog "$work/books/protected.xls"
       if check_question "$what"; then
         started=$SECONDS
         while [ $((SECONDS - started)) -lt "$unanswered" ]; do sleep 1; done
@@ -274,7 +271,7 @@ if [ "$parts" = all ]; then
     if wait_for 1200 question; then
       check_dialog_keeps_keyboard "$wm"
       reach_and_answer "$wm" no
-      choose "$work/books/protected.xls"
+      choose_in_dialog "$work/books/protected.xls"
       dismiss_message 600
       wait_exit 600
       check "refused: exit status" "3" "$status"
@@ -408,7 +405,7 @@ rm -f "$log" "$work/go"
 touch "$work/hold"
 xev_log="$work/xev.log"
 if start_launcher PATH="$work/bin:$PATH"; then
-  choose "$work/books/protected.xls"
+  choose_in_dialog "$work/books/protected.xls"
   stdbuf -oL xev -event keyboard >"$xev_log" 2>/dev/null &
   xev_pid=$!
   pids+=("$xev_pid")

@@ -128,9 +128,11 @@ wait_for 900 mine_shown || fail "the user's office did not show their document"
 # Listed before they are joined: the tools of a pipeline would have the home.
 office_list() { local list; list=$(pids_with_home "$home"); echo $list; }
 user_offices=$(office_list)
-# Whether each open document lets its macros run, by title.
-macro_modes() {
-  /usr/bin/python3 - "$probe_pipe" <<'EOF'
+# Asks the office on pipe $1 about its open documents: "modes", each one's
+# title and whether its macros may run; or "cell TITLE CELL", the text of
+# that cell in the active sheet of the document of that title.
+office_documents() {
+  /usr/bin/python3 - "$@" <<'EOF'
 import sys
 import uno
 ctx = uno.getComponentContext()
@@ -138,31 +140,24 @@ resolver = ctx.ServiceManager.createInstanceWithContext("com.sun.star.bridge.Uno
 office = resolver.resolve("uno:pipe,name=%s;urp;StarOffice.ComponentContext" % sys.argv[1])
 desktop = office.ServiceManager.createInstanceWithContext("com.sun.star.frame.Desktop", office)
 components = desktop.Components.createEnumeration()
-modes = []
+documents = []
 while components.hasMoreElements():
-    doc = components.nextElement()
-    modes.append("%s=%s" % (doc.Title, "on" if doc.AllowMacroExecution else "off"))
-print(" ".join(sorted(modes)))
+    documents.append(components.nextElement())
+if sys.argv[2] == "modes":
+    print(" ".join(sorted("%s=%s" % (d.Title, "on" if d.AllowMacroExecution else "off") for d in documents)))
+else:
+    for d in documents:
+        if d.Title == sys.argv[3]:
+            print(d.CurrentController.ActiveSheet.getCellRangeByName(sys.argv[4]).String)
 EOF
 }
+# Whether each open document of the user's office lets its macros run, by
+# title.
+macro_modes() { office_documents "$probe_pipe" modes; }
+# The text of a cell (cell_text PIPE TITLE CELL); empty when it cannot be
+# read (the office still busy).
+cell_text() { office_documents "$1" cell "$2" "$3" 2>/dev/null; }
 check "user's office: their document's macros before" "mine.xls=off" "$(macro_modes)"
-# The text of a cell (cell_text PIPE TITLE CELL) of the open document of that
-# title, in the office on that pipe; empty when it cannot be read.
-cell_text() {
-  /usr/bin/python3 - "$@" <<'EOF' 2>/dev/null
-import sys
-import uno
-ctx = uno.getComponentContext()
-resolver = ctx.ServiceManager.createInstanceWithContext("com.sun.star.bridge.UnoUrlResolver", ctx)
-office = resolver.resolve("uno:pipe,name=%s;urp;StarOffice.ComponentContext" % sys.argv[1])
-desktop = office.ServiceManager.createInstanceWithContext("com.sun.star.frame.Desktop", office)
-components = desktop.Components.createEnumeration()
-while components.hasMoreElements():
-    doc = components.nextElement()
-    if doc.Title == sys.argv[2]:
-        print(doc.CurrentController.ActiveSheet.getCellRangeByName(sys.argv[3]).String)
-EOF
-}
 cp "$fixtures/events.xls" "$work/books/events.xls"
 launch "$work/books/events.xls"
 ran=$?
@@ -179,83 +174,67 @@ fi
 # 3. Two launchers on one workbook (a double double-click), in the user's
 # office: both paths typed, the second Return 0, 0.2, 0.5 or 1 s after the
 # first. The workbook is loaded once and its Workbook_Open runs once; each
-# launcher runs its Auto_Open. A race in which a Return had to be pressed
-# again is no race of two launchers any more: it is run again, on a fresh
-# copy, up to three times.
+# launcher runs its Auto_Open. The office is held (SIGSTOP) from just before
+# the first Return until both dialogs have closed: the workbook's window,
+# which the office brings forward with the keyboard as it shows it for the
+# first launcher, cannot take the second Return meant for the second dialog.
+# Both launchers wait for the held office as for any office that does not
+# answer at once.
 two_dialogs() { [ "$(visible "^$title\$" | wc -l)" -ge 2 ]; }
 dialog_of() { x_query xdotool search --all --onlyvisible --pid "$1" --name "^$title\$" | head -n 1; }
 count_of() { grep -cxF -- "$1" "$log" 2>/dev/null; }
-# A Return pressed into a dialog reaches another window when that one takes
-# the keyboard in between: the workbook's window, shown for the first
-# launcher as the second Return is pressed, and only that one. A user then
-# presses Return again in the dialog still up; so does the test, says so, and
-# runs the race again.
 dialog_gone() { [ -z "$(dialog_of "$1")" ]; }
-return_again_if_up() {  # return_again_if_up PID WHAT BOOK_PATTERN
-  wait_for 100 dialog_gone "$1" && return 0
-  local went
-  went=$(x_query xdotool getwindowfocus getwindowname)
-  echo "info: $2: the Return reached [$went]; pressed again in the dialog still up"
-  check "$2: a Return that missed its dialog reached the workbook's window" "yes" \
-    "$([[ "$went" =~ $3 ]] && echo yes || echo "no: $went")"
-  xdotool windowactivate --sync "$(dialog_of "$1")" 2>/dev/null
-  xdotool key Return
-  pressed_again=1
-}
+# The office's processes, not the launchers' (which have its HOME too).
+office_only() { pids_with_home "$home" | grep -vx -e "$first" -e "$second"; }
 for offset in 0 0.2 0.5 1; do
-  raced=
-  for attempt in 1 2 3; do
-    [ -z "$raced" ] || break
-    pressed_again=
-    book="$work/books/race-$offset-$attempt.xls"
-    book_window="^race-$offset-$attempt\\.xls (-|—) LibreOffice Calc\$"
-    cp "$fixtures/protected.xls" "$book"
-    rm -f "$log"
-    # Each launcher's own account of its run, shown when a check fails.
-    SPC_LAUNCHER_DEBUG=1 "$launcher" 2>"$work/first.err" &
-    first=$!
-    SPC_LAUNCHER_DEBUG=1 "$launcher" 2>"$work/second.err" &
-    second=$!
-    failed_before=$failures
-    pids+=("$first" "$second")
-    if wait_for 600 two_dialogs; then
-      for launcher_pid in "$first" "$second"; do
-        xdotool windowactivate --sync "$(dialog_of "$launcher_pid")" 2>/dev/null
-        xdotool type --delay 30 "$book"
+  book="$work/books/race-$offset.xls"
+  book_window="^race-$offset\\.xls (-|—) LibreOffice Calc\$"
+  cp "$fixtures/protected.xls" "$book"
+  rm -f "$log"
+  # Each launcher's own account of its run, shown when a check fails.
+  SPC_LAUNCHER_DEBUG=1 "$launcher" 2>"$work/first.err" &
+  first=$!
+  SPC_LAUNCHER_DEBUG=1 "$launcher" 2>"$work/second.err" &
+  second=$!
+  failed_before=$failures
+  pids+=("$first" "$second")
+  if wait_for 600 two_dialogs; then
+    for launcher_pid in "$first" "$second"; do
+      xdotool windowactivate --sync "$(dialog_of "$launcher_pid")" 2>/dev/null
+      xdotool type --delay 30 "$book"
+    done
+    held=$(office_only)
+    # shellcheck disable=SC2086
+    kill -STOP $held
+    xdotool windowactivate --sync "$(dialog_of "$first")" 2>/dev/null
+    xdotool key Return
+    sleep "$offset"
+    xdotool windowactivate --sync "$(dialog_of "$second")" 2>/dev/null
+    xdotool key Return
+    for which in first second; do
+      wait_for 100 dialog_gone "${!which}" ||
+        { fail "two launchers $offset s apart: the $which dialog did not take its Return"; keyboard_report; }
+    done
+    # shellcheck disable=SC2086
+    kill -CONT $held
+    for launcher_pid in "$first" "$second"; do
+      wait_exit 1200
+      check "two launchers $offset s apart: exit status" "0" "$status"
+    done
+    check "two launchers $offset s apart: Workbook_Open once, Auto_Open twice" "1 2" \
+      "$(count_of Workbook_Open) $(count_of Auto_Open)"
+    check "two launchers $offset s apart: one window of the workbook" "1" \
+      "$(visible "$book_window" | wc -l)"
+    if [ "$failures" -gt "$failed_before" ]; then
+      for which in first second; do
+        echo "the $which launcher's account (its dialog $(dialog_gone "${!which}" && echo gone || echo still up)):"
+        tail -n 40 "$work/$which.err" | sed 's/^/  /'
       done
-      xdotool windowactivate --sync "$(dialog_of "$first")" 2>/dev/null
-      xdotool key Return
-      sleep "$offset"
-      xdotool windowactivate --sync "$(dialog_of "$second")" 2>/dev/null
-      xdotool key Return
-      return_again_if_up "$first" "two launchers $offset s apart, the first" "$book_window"
-      return_again_if_up "$second" "two launchers $offset s apart, the second" "$book_window"
-      for launcher_pid in "$first" "$second"; do
-        wait_exit 1200
-        check "two launchers $offset s apart: exit status" "0" "$status"
-      done
-      check "two launchers $offset s apart: Workbook_Open once, Auto_Open twice" "1 2" \
-        "$(count_of Workbook_Open) $(count_of Auto_Open)"
-      check "two launchers $offset s apart: one window of the workbook" "1" \
-        "$(visible "$book_window" | wc -l)"
-      if [ -n "$pressed_again" ]; then
-        echo "info: two launchers $offset s apart: a Return was pressed again (attempt $attempt): run again"
-      else
-        raced=1
-      fi
-      if [ "$failures" -gt "$failed_before" ]; then
-        for which in first second; do
-          echo "the $which launcher's account (its dialog $(dialog_gone "${!which}" && echo gone || echo still up)):"
-          tail -n 40 "$work/$which.err" | sed 's/^/  /'
-        done
-      fi
-    else
-      fail "two launchers $offset s apart: two dialogs did not appear"
-      kill -9 "$first" "$second" 2>/dev/null
-      raced=failed
     fi
-  done
-  [ -n "$raced" ] || fail "two launchers $offset s apart: no attempt of three raced without a Return pressed again"
+  else
+    fail "two launchers $offset s apart: two dialogs did not appear"
+    kill -9 "$first" "$second" 2>/dev/null
+  fi
 done
 end_offices_of "$home"
 
