@@ -179,26 +179,10 @@ export XDG_SESSION_TYPE=wayland
 # goes full screen. The dialog has the keyboard all the same. Weston moves the
 # window into place a moment after it goes full screen.
 at_corner() { [ "$(view_position plenavo)" = "(0, 0) -> (1024, 768)" ]; }
-# Weston 14, when the machine is busy, may lower the window while it first
-# maps it and leave it where it places a new window (below its panel, not full
-# screen), though the launcher asked for full screen before its first frame
-# and acknowledged Weston's full-screen configuration. The run is then made
-# once more; a launcher that does not go full screen fails both.
-for run in 1 2; do
-  start_launcher
-  if ! wait_for 300 bash -c "weston-debug scene-graph 2>/dev/null | grep -qF \"top-level window '$title'\""; then
-    fail "Wayland: the Open dialog did not come up on the compositor"
-    cat "$work/launcher.log" >&2
-    kill "$launcher_pid" 2>/dev/null
-    break
-  fi
+start_launcher
+if wait_for 300 bash -c "weston-debug scene-graph 2>/dev/null | grep -qF \"top-level window '$title'\""; then
   wait_for 100 at_corner
-  placed=$(view_position plenavo)
-  if [ "$run" = 1 ] && [ "$placed" != "(0, 0) -> (1024, 768)" ]; then
-    echo "note: Weston left the window at $placed, not full screen; once more"
-  else
-    check "Wayland: window full screen" "(0, 0) -> (1024, 768)" "$placed"
-  fi
+  check "Wayland: window full screen" "(0, 0) -> (1024, 768)" "$(view_position plenavo)"
   # The Escape key on the compositor's window reaches the dialog once it
   # has the seat's keyboard focus: pressed again every 2 s until then, up to
   # 30 s (on a busy machine the compositor may give the dialog its seat's
@@ -217,8 +201,11 @@ for run in 1 2; do
     scene_graph | grep -E "View|position" | sed 's/^/  /'
   fi
   check_ended_with "Wayland" 1
-  [ "$placed" != "(0, 0) -> (1024, 768)" ] || break
-done
+else
+  fail "Wayland: the Open dialog did not come up on the compositor"
+  cat "$work/launcher.log" >&2
+  kill "$launcher_pid" 2>/dev/null
+fi
 stop_weston
 stop_x_server
 
