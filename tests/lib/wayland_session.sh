@@ -69,6 +69,11 @@ EOT
   # window.
   wait_for 300 bash -c "xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'" ||
     { echo "$desktop manages no X11 windows" >&2; cat "$work/session.log" >&2; stop_wayland_session; return 1; }
+  # No key repeat on XWayland: it repeats a key that xdotool holds past the
+  # repeat delay (660 ms here), which a busy machine can make between
+  # xdotool's press and release, and a path would be typed with a letter
+  # twice or more.
+  xset r off
 }
 
 # stop_wayland_session: ends the session started last, with everything in it.
