@@ -17,6 +17,18 @@ wait_for() {
   done
 }
 
+# xdotool's --sync waits, without end, for the window manager or the
+# window to do what was asked: bounded here at 10 s for every test, so that
+# a window that never takes the keyboard is a failure in seconds, not a hang
+# until ctest's timeout.
+xdotool() {
+  if [[ " $* " == *" --sync "* ]]; then
+    timeout 10 xdotool "$@"
+  else
+    command xdotool "$@"
+  fi
+}
+
 # The password the launcher opens its workbooks with, as the C++ tests have it
 # (tests/workbook_password.h).
 workbook_password() {

@@ -63,33 +63,28 @@ start_launcher() {
 # elsewhere are a failure, not typed again: what the keyboard met is shown.
 choose_in_dialog() {
   local path=$1 dialog
-  dialog=$(visible "^$title\$" | head -n 1)
+  dialog=$(dialog_window)
   focus_watch_start
   give_keyboard "$dialog"
   if ! wait_for 100 takes_keys "$dialog"; then
     fail "the Open dialog did not get the keyboard to type $path into"
-    keyboard_report
-    focus_watch_stop
-    rm -f "$focus_log"
-    return 1
+  else
+    focus_watch_mark "typing into $dialog"
+    xdotool type --delay 30 "$path"
+    xdotool key Return
+    focus_watch_mark "typed"
+    if wait_for 100 no_window "^$title\$"; then
+      focus_watch_stop
+      return 0
+    fi
+    fail "the Open dialog did not take $path"
   fi
-  focus_watch_mark "typing into $dialog"
-  xdotool type --delay 30 "$path"
-  xdotool key Return
-  focus_watch_mark "typed"
-  if wait_for 100 no_window "^$title\$"; then
-    focus_watch_stop
-    rm -f "$focus_log"
-    return 0
-  fi
-  fail "the Open dialog did not take $path"
   keyboard_report
-  echo "the keyboard's moves from the dialog's focusing on:"
-  focus_watch_stop
-  cat "$focus_log"
-  rm -f "$focus_log"
+  focus_watch_stop show
   return 1
 }
+# The launcher's Open dialog (the first one shown).
+dialog_window() { visible "^$title\$" | head -n 1; }
 
 # The window a running window manager names as the active one (a decimal
 # id, 0 for none); nothing when no window manager runs (one that ended
@@ -116,16 +111,14 @@ takes_keys() {
 # where one runs (a click, Alt+Tab), directly where none does.
 give_keyboard() {
   if [ -n "$(wm_active_window)" ]; then
-    timeout 10 xdotool windowactivate --sync "$1" 2>/dev/null
+    xdotool windowactivate --sync "$1" 2>/dev/null
   else
     xdotool windowfocus --sync "$1" 2>/dev/null
   fi
 }
 
 # The keyboard's moves while the dialog is typed into, with their times: the
-# X focus and the window manager's active window, looked at every 50 ms. In
-# $focus_log once stopped.
-focus_log=
+# X focus and the window manager's active window, looked at every 50 ms.
 focus_watch_start() {
   focus_log=$(mktemp)
   focus_flag=$(mktemp)
@@ -143,9 +136,14 @@ focus_watch_start() {
   focus_watcher=$!
 }
 focus_watch_mark() { echo "$(date +%T.%3N) -- $1" >>"$focus_log"; }
-focus_watch_stop() {
+focus_watch_stop() {  # focus_watch_stop [show]: "show" prints what it saw
   rm -f "$focus_flag"
   wait "$focus_watcher" 2>/dev/null
+  if [ "${1:-}" = show ]; then
+    echo "the keyboard's moves from the dialog's focusing on:"
+    cat "$focus_log"
+  fi
+  rm -f "$focus_log"
 }
 
 # Says where the keyboard is and which windows are shown: what a failed

@@ -165,12 +165,15 @@ for kind in cancel absent unopenable; do
     continue
   fi
   while_dialog_up
-  dialog=$(visible "^$title\$" | head -n 1)
-  xdotool windowfocus --sync "$dialog" 2>/dev/null
   case $kind in
-    cancel) xdotool key Escape; expected=1 ;;
-    absent) xdotool type --delay 30 "$work/books/hidden/.absent.xls"; xdotool key Return; expected=2 ;;
-    unopenable) xdotool type --delay 30 "$work/books/other-password.xls"; xdotool key Return; expected=4 ;;
+    cancel)
+      give_keyboard "$(dialog_window)"
+      wait_for 100 takes_keys "$(dialog_window)" || fail "cancel: the Open dialog did not get the keyboard"
+      xdotool key Escape
+      expected=1
+      ;;
+    absent) choose_in_dialog "$work/books/hidden/.absent.xls"; expected=2 ;;
+    unopenable) choose_in_dialog "$work/books/other-password.xls"; expected=4 ;;
   esac
   [ "$kind" = cancel ] || dismiss_message 600
   wait_exit 600

@@ -242,7 +242,7 @@ TEST(OfficeHang, AnOfficeWaitingForItsUserInACallIsWaitedFor) {
     boxShown = Clock::now();
     std::this_thread::sleep_for(kUserTakes);
     const std::string answer = "w=$(xdotool search --onlyvisible --name '^" + box +
-                               "$' | tail -n 1) && xdotool windowfocus --sync \"$w\" key Return";
+                               "$' | tail -n 1) && timeout 10 xdotool windowfocus --sync \"$w\" key Return";
     EXPECT_EQ(std::system(answer.c_str()), 0) << "the error box could not be answered";
   });
   Outcome outcome{};

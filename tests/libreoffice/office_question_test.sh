@@ -145,7 +145,6 @@ lock_profile() {
     >"$profile/.lock"
 }
 question() { visible '^LibreOffice [0-9.]+$' | head -n 1; }
-dialog_window() { visible "^$title\$" | head -n 1; }
 has_keyboard() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
 # The question, once the workbook is chosen: above the launcher's window and
 # with the keyboard. Sets $asked to its window.

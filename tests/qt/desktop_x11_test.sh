@@ -82,7 +82,7 @@ launcher_pid=$!
 pids+=("$launcher_pid")
 
 wait_for 300 visible "^$title\$" || { fail "the Open dialog was not mapped"; exit 1; }
-dialog=$(visible "^$title\$" | head -n 1)
+dialog=$(dialog_window)
 form=$(named '^plenavo$' | head -n 1)
 [ -n "$form" ] || { fail "no window named plenavo"; exit 1; }
 screenshot dialog
@@ -134,9 +134,7 @@ wait_for 50 bash -c "[ \"\$(xdotool getwindowfocus 2>/dev/null)\" = $dialog ]"
 check "dialog has the keyboard" "$dialog" "$(x_query xdotool getwindowfocus)"
 
 # Type the path as a user would, and confirm it.
-xdotool windowfocus --sync "$dialog"
-xdotool type --delay 40 "$workbook"
-xdotool key Return
+choose_in_dialog "$workbook"
 
 if wait_for 300 visible '^telvo$'; then
   box=$(visible '^telvo$' | head -n 1)

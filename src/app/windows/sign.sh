@@ -78,13 +78,21 @@ command=("$osslsigncode" sign -pkcs12 "$pkcs12" -h sha256 -n "$name")
 [ -z "$url" ] || command+=(-i "$url")
 [ -z "$timestamp" ] || command+=(-ts "$timestamp")
 command+=(-in "$in" -out "$partial")
-if [ -s "$password_file" ]; then
-  "${command[@]}" -readpass "$password_file" >/dev/null
-elif [ -n "$password" ]; then
-  # printf is the shell's own: the password is on no command line.
-  "${command[@]}" -readpass <(printf '%s' "$password") >/dev/null
-else
-  "${command[@]}" >/dev/null
-fi || failed "osslsigncode could not sign $in with $pkcs12 (its password: SPC_SIGN_PASSWORD_FILE at configure" \
-  "time, or SPC_SIGN_PASSWORD in the build's environment)"
+sign() {
+  if [ -s "$password_file" ]; then
+    "${command[@]}" -readpass "$password_file"
+  elif [ -n "$password" ]; then
+    # printf is the shell's own: the password is on no command line.
+    "${command[@]}" -readpass <(printf '%s' "$password")
+  else
+    "${command[@]}"
+  fi
+}
+# osslsigncode says why it failed on its standard output (a time-stamping
+# server it could not reach, a wrong password): shown then, kept quiet else.
+if ! said=$(sign 2>&1); then
+  [ -z "$said" ] || sed 's/^/osslsigncode: /' <<<"$said" >&2
+  failed "osslsigncode could not sign $in with $pkcs12 (its password: SPC_SIGN_PASSWORD_FILE at configure" \
+    "time, or SPC_SIGN_PASSWORD in the build's environment)"
+fi
 mv -f "$partial" "$out" || failed "could not write $out"
