@@ -49,7 +49,7 @@ office::StartBounds BoundsOf(const Options& options) {
 
 }  // namespace
 
-OfficeRun::OfficeRun(Options options) : options_(std::move(options)), start_(BoundsOf(options_)) {}
+OfficeRun::OfficeRun(Options options) : options_(std::move(options)), plan_(BoundsOf(options_)) {}
 
 OfficeRun::~OfficeRun() {
   // An attempt still under way is given up.
@@ -76,35 +76,39 @@ void OfficeRun::BoundForTheEnd(OfficeSession& session) const {
 
 void OfficeRun::EndOfficeStartedForNothing(OfficeSession* session) {
   const bool usable = session != nullptr && session->abandoned() == OfficeSession::Abandoned::kNo;
-  const office::EndFacts facts{.startedIt = started_.has_value() && start_.startedIsOffice(),
-                               .stillRuns = started_ && PollChild(*started_) == ChildState::kRunning,
+  const office::EndSight sight{.stillRuns = started_ && PollChild(*started_) == ChildState::kRunning,
                                .connected = usable,
-                               .answered = answered_,
                                .silentWhenGivenUp = session ? session->silenceWhenAbandoned() : std::nullopt};
-  office::AtEnd atEnd = office::OfficeAtEnd(facts, *record_);
-  // The run's connection was given up (a call left on a signal, or in
-  // silence): the office is asked over a new one, bounded.
   std::shared_ptr<OfficeSession> fresh;
-  if (atEnd == office::AtEnd::kAskAfresh) {
-    fresh = ConnectWithin(kFreshConnectionTimeout);
-    session = fresh.get();
-    atEnd = fresh ? office::AtEnd::kAskWhatItHolds : office::OfficeAtEndHolding(office::Holding::kUnknown);
+  for (office::AtEnd step = plan_.End(sight, *record_);;) {
+    switch (step) {
+      case office::AtEnd::kLeave:
+        if (fresh) fresh->Close();
+        return;
+      case office::AtEnd::kAskAfresh:
+        // The run's connection was given up (a call left on a signal): the
+        // office is asked over a new one, bounded.
+        fresh = ConnectWithin(kFreshConnectionTimeout);
+        session = fresh.get();
+        step = plan_.AfterFreshConnection(fresh != nullptr);
+        break;
+      case office::AtEnd::kAskWhatItHolds:
+        BoundForTheEnd(*session);
+        step = plan_.AfterAsking(session->HoldsDocuments());
+        break;
+      case office::AtEnd::kTerminate:
+        step = plan_.AfterTerminate(session->abandoned() == OfficeSession::Abandoned::kNo && session->Terminate() &&
+                                    WaitChild(*started_, kEndTimeout));
+        break;
+      case office::AtEnd::kEnd:
+        // An office that never answered, or that holds nothing and did not
+        // end when asked.
+        EndDetached(*started_);
+        if (CheckPipe(pipe_) == PipeState::kOwn) ::unlink(PipeSocketPath(pipe_).c_str());
+        if (fresh) fresh->Close();
+        return;
+    }
   }
-  if (atEnd == office::AtEnd::kAskWhatItHolds) {
-    BoundForTheEnd(*session);
-    atEnd = office::OfficeAtEndHolding(session->HoldsDocuments());
-  }
-  if (atEnd == office::AtEnd::kTerminate) {
-    const bool ending = session->abandoned() == OfficeSession::Abandoned::kNo && session->Terminate();
-    if (ending && WaitChild(*started_, kEndTimeout)) atEnd = office::AtEnd::kLeave;
-  }
-  if (atEnd != office::AtEnd::kLeave) {
-    // An office that never answered, that holds nothing and does not end
-    // when asked, or that cannot answer and shows nothing.
-    EndDetached(*started_);
-    if (CheckPipe(pipe_) == PipeState::kOwn) ::unlink(PipeSocketPath(pipe_).c_str());
-  }
-  if (fresh) fresh->Close();
 }
 
 void OfficeRun::Withdraw(const std::string& pipe) {
@@ -134,25 +138,26 @@ Expected<std::shared_ptr<OfficeSession>> OfficeRun::Connect() {
     // A connection given up (an office that stopped answering, a launcher
     // that ends) is not tried again.
     if (session_->abandoned() == OfficeSession::Abandoned::kNo && session_->Alive()) return session_;
-    // The office is left as it is: the call given up may be a load of the
-    // user's workbook that goes on in it.
+    // The run gives up as for any other reason: the plan leaves an office
+    // that answered (the call given up may be a load of the user's workbook
+    // that goes on in it).
     switch (session_->abandoned()) {
       case OfficeSession::Abandoned::kNo:
         break;
       case OfficeSession::Abandoned::kEnding:
-        start_.GiveUp(Reason::kEnding);
+        GiveUp(Reason::kEnding);
         break;
       case OfficeSession::Abandoned::kSilent:
-        start_.GiveUp(Reason::kStoppedAnswering);
+        GiveUp(Reason::kStoppedAnswering);
         break;
       case OfficeSession::Abandoned::kBusy:
-        start_.GiveUp(Reason::kBusy);
+        GiveUp(Reason::kBusy);
         break;
     }
   }
-  if (start_.givenUp()) return Failure();
+  if (plan_.start().givenUp()) return Failure();
   if (Expected<std::shared_ptr<OfficeSession>> session = ConnectOrStartOffice();
-      session || start_.givenUp() || !started_) {
+      session || plan_.start().givenUp() || !started_) {
     return session;
   }
   return WaitForStartedOffice();
@@ -160,7 +165,7 @@ Expected<std::shared_ptr<OfficeSession>> OfficeRun::Connect() {
 
 void OfficeRun::Prepare() {
   // Nothing to do once there is a connection: the next Connect looks at it.
-  if (start_.givenUp() || session_) return;
+  if (plan_.start().givenUp() || session_) return;
   if (!started_) {
     // Reached or started as Connect would; a connection made is kept for it.
     (void)ConnectOrStartOffice();
@@ -168,7 +173,7 @@ void OfficeRun::Prepare() {
   }
   const std::shared_ptr<OfficeSession> session = LookAtStartedOffice();
   // The office this run started came up while the user still chooses.
-  if (session && start_.startedIsOffice()) WarmUp(*session);
+  if (session && plan_.startedTheOffice()) WarmUp(*session);
 }
 
 Expected<std::shared_ptr<OfficeSession>> OfficeRun::ConnectOrStartOffice() {
@@ -220,16 +225,16 @@ Expected<std::shared_ptr<OfficeSession>> OfficeRun::ConnectOrStartOffice() {
     return Status(started.status().code(), "starting the office", options_.soffice + " cannot be run");
   }
   started_ = *started;
-  start_.Started(Clock::now());
+  plan_.Started(Clock::now());
   return Status(code::kClassNotRegistered);
 }
 
 Expected<std::shared_ptr<OfficeSession>> OfficeRun::WaitForStartedOffice() {
   for (;;) {
     if (std::shared_ptr<OfficeSession> session = LookAtStartedOffice()) return session;
-    if (start_.givenUp()) return Failure();
+    if (plan_.start().givenUp()) return Failure();
     if (options_.whileWaiting) options_.whileWaiting();
-    if (!options_.end.Sleep(start_.UntilNextLook(Clock::now(), kLookInterval))) {
+    if (!options_.end.Sleep(plan_.start().UntilNextLook(Clock::now(), kLookInterval))) {
       GiveUp(Reason::kEnding);
       return Failure();
     }
@@ -237,57 +242,49 @@ Expected<std::shared_ptr<OfficeSession>> OfficeRun::WaitForStartedOffice() {
 }
 
 std::shared_ptr<OfficeSession> OfficeRun::LookAtStartedOffice() {
-  if (start_.givenUp()) return nullptr;
+  if (plan_.start().givenUp()) return nullptr;
   const Clock::time_point now = Clock::now();
-  start_.Look(now);
+  plan_.start().Look(now);
 
-  if (attempt_ || (start_.AttemptDue(now) && CheckPipe(pipe_) == PipeState::kOwn)) {
-    if (!attempt_) start_.Attempted(now);
-    if (Expected<std::shared_ptr<OfficeSession>> session = PollPipeConnection()) return Answered(*session);
+  if (attempt_ || (plan_.start().AttemptDue(now) && CheckPipe(pipe_) == PipeState::kOwn)) {
+    if (!attempt_) plan_.start().Attempted(now);
+    if (Expected<std::shared_ptr<OfficeSession>> session = PollPipeConnection()) return *session;
   }
-  if (start_.startedIsOffice()) {
+  if (plan_.start().startedIsOffice()) {
     switch (PollChild(*started_)) {
       case ChildState::kRunning:
         break;
       case ChildState::kFailed:
         // Died before it answered (or its user refused to let it start):
         // no office will come, unless it answered at the last moment.
-        if (Expected<std::shared_ptr<OfficeSession>> session = WaitForPipeConnection()) return Answered(*session);
+        if (Expected<std::shared_ptr<OfficeSession>> session = WaitForPipeConnection()) return *session;
         GiveUp(Reason::kEndedBeforeAnswer);
         return nullptr;
       case ChildState::kExitedOk:
         // Handed over to an office that already runs: it answers soon or not
         // at all.
-        start_.Exited(true, now);
+        plan_.start().Exited(true, now);
         break;
     }
   }
   // The office that ran took the pipe, but not as the user's alone: it is
   // withdrawn, and not spoken to.
-  if (!start_.startedIsOffice() && CheckPipe(pipe_) == PipeState::kForeign) {
+  if (!plan_.start().startedIsOffice() && CheckPipe(pipe_) == PipeState::kForeign) {
     Withdraw(pipe_);
     GiveUp(Reason::kUnsafeOffice);
     return nullptr;
   }
-  if (options_.questions && start_.QuestionLookDue(now)) AskDesktop(now);
-  if (start_.Expire(Clock::now())) GiveUp(Reason::kNoAnswerInTime);
+  if (options_.questions && plan_.start().QuestionLookDue(now)) AskDesktop(now);
+  if (plan_.start().Expire(Clock::now())) GiveUp(Reason::kNoAnswerInTime);
   return nullptr;
 }
 
-void OfficeRun::AskDesktop(Clock::time_point now) { start_.Asked(options_.questions->Asking(*started_), now); }
-
-std::shared_ptr<OfficeSession> OfficeRun::Answered(std::shared_ptr<OfficeSession> session) {
-  // A question that came and went: the keyboard goes back to where it was,
-  // also when the office answers at once.
-  if (start_.asking() && options_.questions) AskDesktop(Clock::now());
-  start_.Answered();
-  return session;
-}
+void OfficeRun::AskDesktop(Clock::time_point now) { plan_.start().Asked(options_.questions->Asking(*started_), now); }
 
 Status OfficeRun::Failure() const {
-  std::string why(office::Describe(start_.reason()));
-  if (start_.reason() == Reason::kNoAnswerInTime) why = "no answer on the pipe " + pipe_ + " in time";
-  if (start_.reason() == Reason::kEndedBeforeAnswer) why = options_.soffice + " ended before it answered";
+  std::string why(office::Describe(plan_.start().reason()));
+  if (plan_.start().reason() == Reason::kNoAnswerInTime) why = "no answer on the pipe " + pipe_ + " in time";
+  if (plan_.start().reason() == Reason::kEndedBeforeAnswer) why = options_.soffice + " ended before it answered";
   return Status(code::kClassNotRegistered, "starting the office", why);
 }
 
@@ -305,17 +302,20 @@ Expected<std::shared_ptr<OfficeSession>> OfficeRun::PollPipeConnection() {
     // runs in the started soffice's session; any other (the user's own,
     // which took the pipe over) is never ended by the run.
     const std::optional<pid_t> listener = (**result)->office();
-    if (started_ && start_.startedIsOffice() && !(listener && ::getsid(*listener) == *started_)) {
+    const bool theStartedOne = started_ && listener && ::getsid(*listener) == *started_;
+    if (started_ && plan_.startedTheOffice() && !theStartedOne) {
       Note("the office that answers is not the one the launcher started: it is left to its user");
-      start_.AnsweredByAnother();
     }
+    // A question that came and went: the keyboard goes back to where it
+    // was, also when the office answers at once.
+    if (plan_.start().asking() && options_.questions) AskDesktop(Clock::now());
+    plan_.Answered(theStartedOne);
     // Every call on the connection is bounded, and gives up when the
     // launcher is to end.
     (**result)->SetLimits({{.silence = options_.callTimeout, .busyIsAlive = true, .ceiling = options_.busyCeiling},
                            options_.end,
                            options_.whileWaiting});
     session_ = **result;
-    answered_ = true;
   }
   return *result;
 }
@@ -334,11 +334,11 @@ Expected<std::shared_ptr<OfficeSession>> OfficeRun::WaitForPipeConnection() {
 }
 
 void OfficeRun::GiveUp(Reason reason) {
-  const bool wasAsking = start_.asking();
-  start_.GiveUp(reason);
+  const bool wasAsking = plan_.start().asking();
+  const office::RunPlan::OnGiveUp onGiveUp = plan_.GiveUp(reason);
   // The keyboard goes back from a question that is left on screen.
   if (wasAsking && options_.questions && started_) (void)options_.questions->Asking(*started_);
-  if (started_ && start_.startedIsOffice()) EndDetached(*started_);
+  if (onGiveUp == office::RunPlan::OnGiveUp::kEnd) EndDetached(*started_);
   // After the office it may be waiting on has ended.
   attempt_.reset();
 }

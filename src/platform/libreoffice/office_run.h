@@ -1,8 +1,9 @@
 // This run's way to the user's office: the pipe it speaks on, the one office
-// it may start, and what it leaves when the launcher ends. The rules (the
-// start's state and budget, what becomes of the office at the end) are those
-// of office_rules/; this is their adapter: it looks at the pipe, the started
-// process and the desktop, reports what it saw, and does what they say.
+// it may start, and what it leaves when the launcher ends. What to do is the
+// run's plan's to say (office_rules/run_plan.h: the start and its budget,
+// what a give-up does to the office, what becomes of it at the end); this is
+// its adapter: it looks at the pipe, the started process and the desktop,
+// reports what it saw, and carries out what the plan says.
 #pragma once
 
 #include <sys/types.h>
@@ -14,7 +15,7 @@
 
 #include "platform/libreoffice/office_session.h"
 #include "platform/libreoffice/options.h"
-#include "platform/office_rules/office_start.h"
+#include "platform/office_rules/run_plan.h"
 #include "platform/office_rules/run_record.h"
 #include "support/status.h"
 
@@ -23,9 +24,9 @@ namespace spc::libreoffice {
 class OfficeRun {
  public:
   explicit OfficeRun(Options options);
-  // What becomes of the office is office::OfficeAtEnd's to say: an office
-  // this run started and that holds no document is ended; any other is left
-  // as it is.
+  // What becomes of the office is the plan's to say: an office this run
+  // started and that holds no document is ended; any other is left as it
+  // is.
   ~OfficeRun();
   OfficeRun(const OfficeRun&) = delete;
   OfficeRun& operator=(const OfficeRun&) = delete;
@@ -63,9 +64,8 @@ class OfficeRun {
   Expected<std::shared_ptr<OfficeSession>> ConnectOrStartOffice();
   Expected<std::shared_ptr<OfficeSession>> WaitForStartedOffice();
   // One look at the started office: a connection once it answers; nothing
-  // while it starts or once the run has given up (start_ says which).
+  // while it starts or once the run has given up (the plan says which).
   std::shared_ptr<OfficeSession> LookAtStartedOffice();
-  std::shared_ptr<OfficeSession> Answered(std::shared_ptr<OfficeSession> session);
   // Asks the desktop whether the started office shows a question, and
   // tells the start.
   void AskDesktop(std::chrono::steady_clock::time_point now);
@@ -76,10 +76,12 @@ class OfficeRun {
   Expected<std::shared_ptr<OfficeSession>> PollPipeConnection();
   // The same, waiting for the attempt's end, within the call bound.
   Expected<std::shared_ptr<OfficeSession>> WaitForPipeConnection();
+  // The run gives up, whatever found the reason: the plan says what becomes
+  // of the soffice it started.
   void GiveUp(office::OfficeStart::Reason reason);
   Status Failure() const;
   void BoundForTheEnd(OfficeSession& session) const;
-  // What office::OfficeAtEnd says of the office this run started;
+  // The plan's end for the office this run started, step by step;
   // `session` is the run's connection to it, if any.
   void EndOfficeStartedForNothing(OfficeSession* session);
   // A new connection to the office on the pipe, made within `bound`; null
@@ -92,15 +94,13 @@ class OfficeRun {
   std::string pipe_;
   // The soffice this run started, while it has not been reaped.
   std::optional<pid_t> started_;
-  office::OfficeStart start_;
+  office::RunPlan plan_;
   std::shared_ptr<office::RunRecord> record_ = std::make_shared<office::RunRecord>();
   // The last connection, reused while the office answers on it, and kept to
   // the end to tell what the office holds.
   std::shared_ptr<OfficeSession> session_;
   // The attempt to reach the office that goes on, if any.
   std::unique_ptr<ConnectAttempt> attempt_;
-  // Whether the office answered on the pipe during the run.
-  bool answered_ = false;
 };
 
 }  // namespace spc::libreoffice
