@@ -21,6 +21,22 @@ namespace spc::qt {
 
 namespace {
 
+// Waits, one second at most, until a Wayland compositor has activated the
+// window it has just mapped, then answers that configure of the window's
+// and has the answer reach the compositor. A dialog mapped before that
+// answer can make the compositor place the full-screen window as an
+// ordinary one (Weston 14 leaves it below its panel). A compositor without
+// a seat activates nothing: the wait ends at its bound there.
+void AwaitActivation(QWindow& window) {
+  QElapsedTimer waited;
+  waited.start();
+  while (!window.isActive() && waited.elapsed() < 1000) {
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents, 50);
+  }
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  QGuiApplication::sync();
+}
+
 // Where the primary screen's top-left corner stands on the desktop that all
 // screens share: the window's position is measured from it.
 QPoint PrimaryOrigin() {
@@ -157,6 +173,9 @@ Status QtNativeWindow::SetVisible(ControlId control, bool visible) {
   // The painted window has reached the display server, and the server has
   // handled it, before anything else is shown.
   QGuiApplication::sync();
+  if (QGuiApplication::platformName() == QLatin1String("wayland") && widget->windowHandle() != nullptr) {
+    AwaitActivation(*widget->windowHandle());
+  }
   return kOk;
 }
 
