@@ -428,6 +428,24 @@ bool OfficeProbe::WindowVisible(const Reference<css::frame::XModel>& document) {
   }
 }
 
+bool OfficeProbe::HideWindow(const Reference<css::frame::XModel>& document) {
+  if (!session_ || !document.is()) return false;
+  bool hidden = false;
+  (void)session_->OnMainThread("probe: hiding a window", [&]() -> Status {
+    try {
+      const Reference<css::awt::XWindow2> window(document->getCurrentController()->getFrame()->getContainerWindow(),
+                                                 UNO_QUERY);
+      if (window.is()) {
+        window->setVisible(false);
+        hidden = !window->isVisible();
+      }
+    } catch (const uno::Exception&) {
+    }
+    return kOk;
+  });
+  return hidden;
+}
+
 std::vector<std::string> OfficeProbe::RecentDocuments() {
   if (!session_) return {"<no connection>"};
   std::vector<std::string> recent;

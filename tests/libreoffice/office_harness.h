@@ -119,6 +119,9 @@ class OfficeProbe {
   // The text of a cell of the document's first sheet.
   std::string CellText(const css::uno::Reference<css::frame::XModel>& document, int column, int row);
   bool WindowVisible(const css::uno::Reference<css::frame::XModel>& document);
+  // Hides the document's window, as iconifying it or moving it to another
+  // workspace takes it from the user's sight; true when it is hidden.
+  bool HideWindow(const css::uno::Reference<css::frame::XModel>& document);
   // Titles of the office's visible top windows that belong to no document
   // frame: dialogs and message boxes.
   std::vector<std::string> VisibleDialogs();

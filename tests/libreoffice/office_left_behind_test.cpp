@@ -36,6 +36,7 @@ TEST(OfficeLeftBehind, TheOfficeStartedForNothingEndsAndTheUsersOwnStays) {
   fs::create_directories(books);
   fs::copy_file(Fixture("other-password.xls"), books / "other-password.xls");
   fs::copy_file(Fixture("unprotected.xls"), books / "user.xls");
+  fs::copy_file(Fixture("unprotected.xls"), books / "mine.xls");
   // The offices' temporary files go to a folder of the test's, where what
   // an office leaves is seen.
   const fs::path temporary = own.dir.path() / "tmp";
@@ -88,6 +89,37 @@ TEST(OfficeLeftBehind, TheOfficeStartedForNothingEndsAndTheUsersOwnStays) {
     }
     EXPECT_EQ(ProcessesWithHome(own.home), std::vector<pid_t>{}) << "an office was left behind";
     EXPECT_EQ(officeTemporaryFolders(), std::vector<std::string>{}) << "its temporary files were left behind";
+  }
+
+  {
+    // While the dialog is up, the user opens a workbook of theirs in the
+    // office the launcher started (from a file manager) and takes its window
+    // out of sight (iconified, or on another workspace); then chooses a
+    // workbook that fails to open. The office holds the user's workbook: it
+    // stays, with it.
+    SCOPED_TRACE("the user's workbook, out of sight, in the office the launcher started");
+    Options started = options;
+    started.pipeName = "spc_test_hidden_" + std::to_string(::getpid());
+    {
+      const std::unique_ptr<OfficeAutomation> automation = MakeAutomation(started);
+      LauncherRun run(books / "other-password.xls", *automation);
+      bool hidden = false;
+      run.openDialog.onShow = [&] {
+        automation->Prepare();
+        OfficeProbe users(started, 120s);
+        ASSERT_TRUE(users.connected()) << "the office the launcher started did not come up";
+        hidden = users.HideWindow(users.Load(books / "mine.xls"));
+      };
+      EXPECT_EQ(run.Run(), Outcome::kWorkbookNotOpened);
+      EXPECT_TRUE(hidden) << "the user's workbook was not loaded, or its window not hidden";
+    }
+    EXPECT_FALSE(ProcessesWithHome(own.home).empty()) << "the office holding the user's workbook was ended";
+    {
+      OfficeProbe look(started, kProbePatience);
+      EXPECT_TRUE(IsOpen(look, books / "mine.xls")) << "the user's workbook was closed";
+    }
+    KillProcessesWithHome(own.home);
+    ::unlink(PipeSocketPath(started.pipeName).c_str());
   }
 
   // The user's office, with a workbook open, on a pipe of its own: the
