@@ -303,7 +303,7 @@ Expected<std::shared_ptr<OfficeSession>> OfficeRun::PollPipeConnection() {
     // which took the pipe over) is never ended by the run.
     const std::optional<pid_t> listener = (**result)->office();
     const bool theStartedOne = started_ && listener && ::getsid(*listener) == *started_;
-    if (started_ && plan_.startedTheOffice() && !theStartedOne) {
+    if (plan_.startedTheOffice() && !theStartedOne) {
       Note("the office that answers is not the one the launcher started: it is left to its user");
     }
     // A question that came and went: the keyboard goes back to where it

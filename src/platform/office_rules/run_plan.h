@@ -67,8 +67,6 @@ class RunPlan {
   // After kTerminate: whether it ended in time once asked.
   AtEnd AfterTerminate(bool ended) const { return ended ? AtEnd::kLeave : AtEnd::kEnd; }
 
-  // The office the run started answered on its pipe.
-  bool answered() const { return answered_; }
   // The run started a soffice that stayed to be the office.
   bool startedTheOffice() const { return started_ && start_.startedIsOffice(); }
 
