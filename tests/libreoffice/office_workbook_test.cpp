@@ -10,6 +10,7 @@
 #include <chrono>
 #include <com/sun/star/util/XCloseable.hpp>
 #include <condition_variable>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -263,6 +264,54 @@ TEST_F(Office, AWorkbookLoadedWhileTheUserChoosesIsKeptOnlyWhenChosen) {
     EXPECT_FALSE(fs::exists(lockFileOf(named))) << "the office's lock file of a workbook not chosen was left";
     Reference<css::frame::XModel> document;
     ASSERT_TRUE(IsOpen(*probe, chosen, &document));
+    EXPECT_TRUE(probe->WindowVisible(document));
+  }
+  {
+    // The choice comes while the load of the file named first has not ended:
+    // the office is held (stopped) from before that load is handed to it
+    // until a second after the choice. The chosen open is not held up by
+    // the launcher for that load, and what the load loads is closed after it
+    // all the same.
+    SCOPED_TRACE("named, another chosen while the first still loads");
+    fs::remove(log_);
+    const fs::path chosenAtOnce = dir_->path() / "chosen at once.xls";
+    fs::copy_file(Fixture("protected-rc4.xls"), chosenAtOnce, fs::copy_options::overwrite_existing);
+    {
+      // The launcher's statements up to the open, made while the office
+      // runs; Workbooks.Open is the choice.
+      const std::unique_ptr<OfficeAutomation> automation = MakeAutomation(options);
+      Expected<std::unique_ptr<Application>> app = automation->CreateApplication();
+      ASSERT_TRUE(app.ok());
+      ASSERT_TRUE((*app)->PutVisible(kLocaleEnglishUS, kVariantTrue).ok());
+      Expected<std::unique_ptr<Workbooks>> workbooks = (*app)->GetWorkbooks();
+      ASSERT_TRUE(workbooks.ok());
+      const std::vector<pid_t> offices = ProcessesWithHome(home_);
+      ASSERT_FALSE(offices.empty());
+      for (const pid_t pid : offices) ::kill(pid, SIGSTOP);
+      std::thread resume([&offices] {
+        std::this_thread::sleep_for(1s);
+        for (const pid_t pid : offices) ::kill(pid, SIGCONT);
+      });
+      // Read, then its load handed to the office, which holds it.
+      for (const auto until = Clock::now() + 400ms; Clock::now() < until;) {
+        automation->Prepare(named.u16string());
+        std::this_thread::sleep_for(20ms);
+      }
+      OpenOptions open;
+      open.fill(Variant::Omitted());
+      open[kOpenPassword] = Variant::String(std::u16string(test_workbook::kPassword16));
+      Expected<std::unique_ptr<Workbook>> opened =
+          (*workbooks)->Open(FromUtf8(chosenAtOnce.string()), open, kLocaleEnglishUS);
+      resume.join();
+      ASSERT_TRUE(opened.ok()) << opened.status().call() << ": " << opened.status().detail();
+      EXPECT_TRUE((*opened)->RunAutoMacros(1, kLocaleEnglishUS).ok());
+    }
+    lookAfresh();
+    EXPECT_EQ(Macros(), (std::vector<std::string>{"Workbook_Open", "Auto_Open"}));
+    EXPECT_TRUE(IsNotOpen(*probe, named));
+    EXPECT_FALSE(fs::exists(lockFileOf(named))) << "the office's lock file of a workbook not chosen was left";
+    Reference<css::frame::XModel> document;
+    ASSERT_TRUE(IsOpen(*probe, chosenAtOnce, &document));
     EXPECT_TRUE(probe->WindowVisible(document));
   }
   {

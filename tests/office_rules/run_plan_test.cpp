@@ -87,6 +87,16 @@ class ScriptedRun {
     plan_.Answered(theStartedOne);
     return *this;
   }
+  // The dialog names a workbook of the launcher's for a while: whether the
+  // plan has it read then (the load ahead's first step), or nothing.
+  ScriptedRun& Names() {
+    const std::u16string workbook = u"/home/u/a.xls";
+    (void)plan_.Ahead(workbook, now_);
+    now_ += milliseconds(100);
+    const bool read = plan_.Ahead(workbook, now_).kind == WorkbookAhead::Step::Kind::kRead;
+    log_ += read ? "ahead: read; " : "ahead: nothing; ";
+    return *this;
+  }
   ScriptedRun& GiveUp(Reason reason) {
     log_ += "give up (" + std::string(Describe(reason)) + "): " + Say(plan_.GiveUp(reason)) + "; ";
     return *this;
@@ -230,6 +240,21 @@ TEST(RunPlan, EachRunEndsWithWhatThePlanSaysOfTheOffice) {
       {"the user's office would open the pipe to others",
        [&](ScriptedRun& r) { return r.GiveUp(Reason::kUnsafeOffice).End({.sight = kGone}); },
        "give up (the user's running office opens the pipe to others): nothing; end: leave"},
+      // The load ahead, only over a connection the run keeps.
+      {"started, the dialog names a workbook: nothing loaded ahead until the office answers",
+       [&](ScriptedRun& r) { return r.Start().Names().Answers().Names().End({.sight = kConnected}); },
+       "ahead: nothing; ahead: read; end: ask terminate leave"},
+      {"the user's office answers, none started: the workbook named is loaded ahead in it",
+       [&](ScriptedRun& r) { return r.Answers(false).Names().End({.sight = kNotConnected}); },
+       "ahead: read; end: leave"},
+      {"started, answers, its connection given up in silence: nothing more loaded ahead",
+       [&](ScriptedRun& r) {
+         return r.Start().Answers().GiveUp(Reason::kStoppedAnswering).Names().End({.sight = kGivenUpInSilence});
+       },
+       "give up (the office stopped answering): leave; ahead: nothing; end: leave"},
+      {"the user's office answers, then the launcher is to end: nothing more loaded ahead",
+       [&](ScriptedRun& r) { return r.Answers(false).GiveUp(Reason::kEnding).Names().End({.sight = kNotConnected}); },
+       "give up (the launcher is ending): nothing; ahead: nothing; end: leave"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

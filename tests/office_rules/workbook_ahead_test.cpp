@@ -101,12 +101,14 @@ std::vector<Moment> After(std::vector<Moment> first, const std::vector<Moment>& 
 TEST(WorkbookAhead, TheWorkbookTheDialogNamesIsLoadedAheadAndOnlyTheOneChosenIsKept) {
   const std::u16string a = u"/home/u/a.xls";
   const std::u16string b = u"/home/u/b.xls";
-  // The dialog names a, which is read and loaded ahead by 300 ms.
-  const std::vector<Moment> aLoaded = {{0, What::kTick, a},
-                                       {100, What::kTick, a, false, {Kind::kRead, a}},
-                                       {110, What::kRead, a, true},
-                                       {150, What::kTick, a, false, {Kind::kLoad, a}},
-                                       {300, What::kLoaded, a, true}};
+  // The dialog names a, which is read, its load under way from 150 ms, and
+  // loaded by 300 ms.
+  const std::vector<Moment> aLoad = {{0, What::kTick, a},
+                                     {100, What::kTick, a, false, {Kind::kRead, a}},
+                                     {110, What::kRead, a, true},
+                                     {150, What::kTick, a, false, {Kind::kLoad, a}}};
+  const std::vector<Moment> aLoaded = After(aLoad, {{300, What::kLoaded, a, true}});
+  const FileStamp kChanged{kStamp.device, kStamp.inode, kStamp.size + 512, kStamp.modifiedNs + 1};
   const std::vector<Case> cases = {
       {"named, settled, read, loaded, chosen: kept",
        {{0, What::kTick, a},
@@ -201,6 +203,49 @@ TEST(WorkbookAhead, TheWorkbookTheDialogNamesIsLoadedAheadAndOnlyTheOneChosenIsK
        u""},
       {"kept at the choice: a later choice (the run's end) does not close it",
        After(aLoaded, {{320, What::kChoose, a}, {900, What::kChoose, u""}}), a},
+      // At the choice, a step under way for another file holds nothing up;
+      // one for the chosen workbook is the open's own.
+      {"a load of another file under way at the choice: left to end by itself, what it loads not taken in",
+       After(aLoad, {{200, What::kChoose, b, false, {Kind::kAbandon, a}},
+                     {300, What::kLoaded, a, true},
+                     {320, What::kChoose, b},
+                     {400, What::kTick, b}}),
+       u""},
+      {"the run ends with a load under way: left to end by itself",
+       After(aLoad, {{200, What::kChoose, u"", false, {Kind::kAbandon, a}}, {300, What::kLoaded, a, true}}), u""},
+      {"the chosen workbook's load under way: waited for, then kept",
+       After(aLoad, {{200, What::kChoose, a, false, {Kind::kWait, a}},
+                     {300, What::kLoaded, a, true},
+                     {310, What::kChoose, a},
+                     {900, What::kChoose, u""}}),
+       a},
+      {"the chosen workbook's load under way, its file changed meanwhile: waited for, then closed",
+       After(aLoad, {{200, What::kChoose, a, false, {Kind::kWait, a}, kChanged},
+                     {300, What::kLoaded, a, true},
+                     {310, What::kChoose, a, false, {Kind::kDiscard, a}, kChanged},
+                     {320, What::kDiscarded, a}}),
+       u""},
+      {"a read under way at the choice, even of the chosen file: given up (the open reads for itself)",
+       {{0, What::kTick, a},
+        {100, What::kTick, a, false, {Kind::kRead, a}},
+        {105, What::kChoose, a, false, {Kind::kAbandon, a}},
+        {110, What::kRead, a, true},
+        {150, What::kTick, a}},
+       u""},
+      {"a close of another file under way at the choice: goes on by itself",
+       After(aLoaded, {{400, What::kTick, b},
+                       {500, What::kTick, b, false, {Kind::kDiscard, a}},
+                       {520, What::kChoose, b, false, {Kind::kAbandon, a}},
+                       {560, What::kDiscarded, a},
+                       {600, What::kTick, b}}),
+       u""},
+      {"the chosen workbook's close under way: waited for, then loaded afresh by the open",
+       After(aLoaded, {{400, What::kTick, b},
+                       {500, What::kTick, b, false, {Kind::kDiscard, a}},
+                       {520, What::kChoose, a, false, {Kind::kWait, a}},
+                       {560, What::kDiscarded, a},
+                       {570, What::kChoose, a}}),
+       u""},
       {"after the choice, nothing more is read or loaded",
        {{0, What::kTick, a},
         {100, What::kTick, a, false, {Kind::kRead, a}},

@@ -343,11 +343,13 @@ class LoAutomation : public OfficeAutomation {
     run_->end = options.end;
     run_->whileWaiting = options.whileWaiting;
     run_->office = options.pipeName;
-    if (options.preloadPassword) {
-      run_->preload = std::make_unique<WorkbookPreload>(options.pipeName, *options.preloadPassword);
-    }
+    const std::optional<std::u16string> preloadPassword = options.preloadPassword;
     office_.emplace(std::move(options));
     run_->record = office_->record();
+    // The load ahead follows the run's plan, which outlives it (reset below).
+    if (preloadPassword) {
+      run_->preload = std::make_unique<WorkbookPreload>(run_->office, *preloadPassword, office_->plan());
+    }
   }
 
   // A workbook loaded ahead and never opened is closed before the run
@@ -364,8 +366,8 @@ class LoAutomation : public OfficeAutomation {
   void Prepare(const std::u16string& named) override {
     office_->Prepare();
     if (!run_->preload) return;
-    const std::shared_ptr<OfficeSession>& session = office_->connected();
-    if (session && session->abandoned() == OfficeSession::Abandoned::kNo) run_->preload->Offer(*session, named);
+    // Nothing is loaded once the run has given up: the plan says so.
+    if (const std::shared_ptr<OfficeSession>& session = office_->connected()) run_->preload->Offer(*session, named);
   }
 
   Expected<std::unique_ptr<SpreadsheetGlobal>> CreateGlobal() override {

@@ -134,27 +134,10 @@ std::shared_ptr<OfficeSession> OfficeRun::ConnectWithin(Clock::duration bound) {
 }
 
 Expected<std::shared_ptr<OfficeSession>> OfficeRun::Connect() {
-  if (session_) {
-    // A connection given up (an office that stopped answering, a launcher
-    // that ends) is not tried again.
-    if (session_->abandoned() == OfficeSession::Abandoned::kNo && session_->Alive()) return session_;
-    // The run gives up as for any other reason: the plan leaves an office
-    // that answered (the call given up may be a load of the user's workbook
-    // that goes on in it).
-    switch (session_->abandoned()) {
-      case OfficeSession::Abandoned::kNo:
-        break;
-      case OfficeSession::Abandoned::kEnding:
-        GiveUp(Reason::kEnding);
-        break;
-      case OfficeSession::Abandoned::kSilent:
-        GiveUp(Reason::kStoppedAnswering);
-        break;
-      case OfficeSession::Abandoned::kBusy:
-        GiveUp(Reason::kBusy);
-        break;
-    }
-  }
+  // A connection given up (an office that stopped answering, a launcher
+  // that ends) is not tried again.
+  if (session_ && session_->abandoned() == OfficeSession::Abandoned::kNo && session_->Alive()) return session_;
+  TakeInAbandonedConnection();
   if (plan_.start().givenUp()) return Failure();
   if (Expected<std::shared_ptr<OfficeSession>> session = ConnectOrStartOffice();
       session || plan_.start().givenUp() || !started_) {
@@ -163,7 +146,28 @@ Expected<std::shared_ptr<OfficeSession>> OfficeRun::Connect() {
   return WaitForStartedOffice();
 }
 
+void OfficeRun::TakeInAbandonedConnection() {
+  if (!session_ || plan_.start().givenUp()) return;
+  // The run gives up as for any other reason: the plan leaves an office
+  // that answered (the call given up may be a load of the user's workbook
+  // that goes on in it).
+  switch (session_->abandoned()) {
+    case OfficeSession::Abandoned::kNo:
+      break;
+    case OfficeSession::Abandoned::kEnding:
+      GiveUp(Reason::kEnding);
+      break;
+    case OfficeSession::Abandoned::kSilent:
+      GiveUp(Reason::kStoppedAnswering);
+      break;
+    case OfficeSession::Abandoned::kBusy:
+      GiveUp(Reason::kBusy);
+      break;
+  }
+}
+
 void OfficeRun::Prepare() {
+  TakeInAbandonedConnection();
   // Nothing to do once there is a connection: the next Connect looks at it.
   if (plan_.start().givenUp() || session_) return;
   if (!started_) {

@@ -55,6 +55,10 @@ class OfficeRun {
   // it was given up.
   std::shared_ptr<OfficeSession> ForTheEnd();
 
+  // The run's plan, which the load ahead (workbook_preload.h) also follows:
+  // it loads nothing once the run has given up.
+  office::RunPlan& plan() { return plan_; }
+
   // What the run did to the office, which the automation's objects write.
   const std::shared_ptr<office::RunRecord>& record() const { return record_; }
 
@@ -76,6 +80,9 @@ class OfficeRun {
   Expected<std::shared_ptr<OfficeSession>> PollPipeConnection();
   // The same, waiting for the attempt's end, within the call bound.
   Expected<std::shared_ptr<OfficeSession>> WaitForPipeConnection();
+  // A connection given up by one of its calls (silence, busy, an end
+  // request) gives the run up for that reason.
+  void TakeInAbandonedConnection();
   // The run gives up, whatever found the reason: the plan says what becomes
   // of the soffice it started.
   void GiveUp(office::OfficeStart::Reason reason);

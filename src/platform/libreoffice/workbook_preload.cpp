@@ -56,14 +56,16 @@ struct WorkbookPreload::Pending {
   bool done = false;
   // What the read found (nothing: no file there).
   std::optional<Candidate> read;
-  // What the load loaded (nothing: the office refused it, or had it open).
+  // What the load loaded (nothing: the office refused it, or had it open),
+  // and from where.
   Reference<css::frame::XModel> document;
+  std::optional<rtl::OUString> url;
   // The close was held off by another launcher opening the workbook.
   bool held = false;
 };
 
-WorkbookPreload::WorkbookPreload(std::string office, std::u16string password)
-    : office_(std::move(office)), password_(std::move(password)) {
+WorkbookPreload::WorkbookPreload(std::string office, std::u16string password, office::RunPlan& plan)
+    : office_(std::move(office)), password_(std::move(password)), plan_(plan) {
   if (::pipe2(cancel_, O_CLOEXEC) != 0) cancel_[0] = cancel_[1] = -1;
 }
 
@@ -85,18 +87,20 @@ void WorkbookPreload::Poll() {
     case Kind::kRead:
       if (reader_.joinable()) reader_.join();
       if (ended->read) encryption_ = ended->read->encryption;
-      rule_.Read(ended->read ? std::optional<office::FileRead>(ended->read->read) : std::nullopt);
+      plan_.ahead().Read(ended->read ? std::optional<office::FileRead>(ended->read->read) : std::nullopt);
       break;
     case Kind::kLoad:
       document_ = ended->document;
-      rule_.Loaded(document_.is());
+      plan_.ahead().Loaded(document_.is());
       if (document_.is()) Note("a workbook loaded while the user chooses");
       break;
     case Kind::kDiscard:
       if (!ended->held) document_.clear();
-      rule_.Discarded(ended->held);
+      plan_.ahead().Discarded(ended->held);
       break;
     case Kind::kNone:
+    case Kind::kWait:
+    case Kind::kAbandon:
       break;
   }
 }
@@ -106,7 +110,7 @@ void WorkbookPreload::Offer(OfficeSession& session, const std::u16string& named)
   // reading thread, and the launcher's end with it: nothing is read ahead.
   if (cancel_[0] < 0) return;
   Poll();
-  const office::WorkbookAhead::Step step = rule_.Tick(named, std::chrono::steady_clock::now());
+  const office::WorkbookAhead::Step step = plan_.Ahead(named, std::chrono::steady_clock::now());
   switch (step.kind) {
     case Kind::kRead:
       StartRead(step.path);
@@ -118,6 +122,8 @@ void WorkbookPreload::Offer(OfficeSession& session, const std::u16string& named)
       Discard(session, step.path, Closing::kPosted, {});
       break;
     case Kind::kNone:
+    case Kind::kWait:
+    case Kind::kAbandon:
       break;
   }
 }
@@ -141,6 +147,7 @@ void WorkbookPreload::PostLoad(OfficeSession& session, const std::u16string& pat
   pending_ = std::make_shared<Pending>();
   pending_->kind = Kind::kLoad;
   const std::optional<rtl::OUString> url = FileUrl(path);
+  pending_->url = url;
   // Another launcher that opens the workbook now has it loaded its way.
   std::optional<posix::NamedLock> opening =
       url ? posix::NamedLock::TryTake(OpeningLockName(office_, *url)) : std::nullopt;
@@ -219,23 +226,82 @@ void WorkbookPreload::Discard(OfficeSession& session, const std::u16string& path
 Status WorkbookPreload::Choose(OfficeSession& session, const std::u16string& chosen,
                                const std::optional<std::u16string>& password,
                                const std::optional<office::FileStamp>& stamp, const posix::EndRequest& end) {
-  const bool same = password && *password == password_;
-  return Finish(session, same ? chosen : std::u16string(), stamp, Closing::kNowWaitingForTheLock, end);
+  // Opened with another password, the workbook loaded ahead is not the one
+  // to show: as a file not known, it is closed (once its steps under way
+  // have ended), and loaded afresh.
+  const bool samePassword = password && *password == password_;
+  const std::optional<office::FileStamp> found = samePassword ? stamp : std::nullopt;
+  Poll();
+  for (;;) {
+    const office::WorkbookAhead::Step step = plan_.ahead().Choose(chosen, found);
+    switch (step.kind) {
+      case Kind::kWait:
+        SPC_TRY(Settle(session, end));
+        continue;
+      case Kind::kAbandon:
+        Abandon(session);
+        return kOk;
+      case Kind::kDiscard:
+        Discard(session, step.path, Closing::kNowWaitingForTheLock, end);
+        Poll();
+        return kOk;
+      case Kind::kNone:
+      case Kind::kRead:
+      case Kind::kLoad:
+        return kOk;
+    }
+  }
 }
 
 void WorkbookPreload::Leave(OfficeSession& session) {
-  (void)Finish(session, {}, std::nullopt, Closing::kNowIfFree, {});
+  // Whatever is under way ends first (in the end's bounds), so that what it
+  // loaded is closed here, before the run looks at what the office holds.
+  if (!Settle(session, {})) return;
+  const office::WorkbookAhead::Step step = plan_.ahead().Choose({});
+  if (step.kind != Kind::kDiscard) return;
+  Discard(session, step.path, Closing::kNowIfFree, {});
+  Poll();
 }
 
-Status WorkbookPreload::Finish(OfficeSession& session, const std::u16string& kept,
-                               const std::optional<office::FileStamp>& stamp, Closing closing,
-                               const posix::EndRequest& end) {
-  SPC_TRY(Settle(session, end));
-  const office::WorkbookAhead::Step step = rule_.Choose(kept, stamp);
-  if (step.kind != Kind::kDiscard) return kOk;
-  Discard(session, step.path, closing, end);
-  Poll();
-  return kOk;
+void WorkbookPreload::Abandon(OfficeSession& session) {
+  if (!pending_) return;
+  switch (pending_->kind) {
+    case Kind::kRead:
+      if (cancel_[1] >= 0) (void)!::write(cancel_[1], "x", 1);
+      if (reader_.joinable()) reader_.join();
+      pending_.reset();
+      return;
+    case Kind::kLoad: {
+      // Handed to the office after the load, so run after it whenever it
+      // ends: what it loaded is closed, unless somebody has shown it since,
+      // or another launcher is opening it now.
+      Note("the choice came while another workbook was loaded ahead: that load is not waited for");
+      const std::shared_ptr<Pending> load = std::move(pending_);
+      pending_ = std::make_shared<Pending>();
+      pending_->kind = Kind::kDiscard;
+      const std::optional<rtl::OUString> url = load->url;
+      session.Post([load, closing = pending_, office = office_, url] {
+        Reference<css::frame::XModel> document;
+        {
+          std::lock_guard guard(load->mutex);
+          document = load->document;
+          load->document.clear();
+        }
+        const std::optional<posix::NamedLock> opening =
+            url ? posix::NamedLock::TryTake(OpeningLockName(office, *url)) : std::nullopt;
+        if (document.is() && opening && LeftHidden(document)) CloseDocument(document);
+        std::lock_guard guard(closing->mutex);
+        closing->done = true;
+      });
+      return;
+    }
+    case Kind::kDiscard:
+    case Kind::kNone:
+    case Kind::kWait:
+    case Kind::kAbandon:
+      // A close goes on by itself.
+      return;
+  }
 }
 
 Status WorkbookPreload::Settle(OfficeSession& session, const posix::EndRequest& end) {

@@ -8,10 +8,14 @@
 // closed again: no document, no lock file and no entry among the office's
 // recent documents is left of it.
 //
+// What to do is the run's plan's (office_rules/run_plan.h, its load ahead);
+// this carries its steps out and reports their ends back.
+//
 // Nothing here waits while the dialog is up: the read runs on a thread of
 // its own, the load and the close are handed to the office's main loop, and
-// their ends are looked at on the next call. Only the choice waits, for the
-// step under way.
+// their ends are looked at on the next call. The choice waits only for a
+// step that is the chosen workbook's; one for another file is left to end by
+// itself, the close of what it loaded handed to the office after it.
 #pragma once
 
 #include <com/sun/star/frame/XModel.hpp>
@@ -23,7 +27,7 @@
 
 #include "platform/libreoffice/office_session.h"
 #include "platform/libreoffice/xls_encryption.h"
-#include "platform/office_rules/workbook_ahead.h"
+#include "platform/office_rules/run_plan.h"
 #include "platform/posix/end_request.h"
 #include "support/status.h"
 
@@ -32,8 +36,9 @@ namespace spc::libreoffice {
 class WorkbookPreload {
  public:
   // `office` names the office's pipe (the workbooks' locks are per office);
-  // `password` is the one the launcher opens its workbooks with.
-  WorkbookPreload(std::string office, std::u16string password);
+  // `password` is the one the launcher opens its workbooks with; `plan` is
+  // the run's, which outlives this.
+  WorkbookPreload(std::string office, std::u16string password, office::RunPlan& plan);
   // A read under way is given up; the workbook loaded ahead must have been
   // dealt with by Choose.
   ~WorkbookPreload();
@@ -44,13 +49,13 @@ class WorkbookPreload {
   // on by one step, over `session`. Never waits.
   void Offer(OfficeSession& session, const std::u16string& named);
 
-  // The user chose `chosen`, to be opened with `password` (empty: nothing
-  // chosen, or the run ends), whose file the open found as `stamp`: waits
-  // for the step under way, then closes the workbook loaded ahead unless it
-  // is the one chosen with the same password, unchanged since it was read,
-  // which the open then finds left hidden. Gives way to `end`; the
-  // session's own waits call its waiting hook.
-  // Fails as the wait for the office failed (given up, busy, ending): the
+  // The user chose `chosen`, to be opened with `password`, whose file the
+  // open found as `stamp`: closes the workbook loaded ahead unless it is the
+  // one chosen with the same password, unchanged since it was read, which
+  // the open then finds left hidden. Waits only for a step under way that
+  // is the chosen workbook's (its load, or its close); gives way to `end`;
+  // the session's own waits call its waiting hook.
+  // Fails as that wait for the office failed (given up, busy, ending): the
   // open fails the same way then, as it would have waited for the office
   // too.
   Status Choose(OfficeSession& session, const std::u16string& chosen, const std::optional<std::u16string>& password,
@@ -75,16 +80,17 @@ class WorkbookPreload {
   // Closes the workbook loaded ahead, unless somebody has shown it, under
   // the workbook's lock.
   void Discard(OfficeSession& session, const std::u16string& path, Closing closing, const posix::EndRequest& end);
-  // The choice of `kept` (empty: none), found as `stamp`: the step under way waited for, then
-  // the workbook loaded ahead closed as `closing` says unless it is `kept`.
-  Status Finish(OfficeSession& session, const std::u16string& kept, const std::optional<office::FileStamp>& stamp,
-                Closing closing, const posix::EndRequest& end);
+  // Leaves the step under way, for another file than the chosen one, to end
+  // by itself: a read is given up; a load is followed in the office by the
+  // close of what it loads; a close goes on. The run's end waits for what
+  // was so handed to the office.
+  void Abandon(OfficeSession& session);
   // Waits for the step under way, if any; fails as the office's wait failed.
   Status Settle(OfficeSession& session, const posix::EndRequest& end);
 
   std::string office_;
   std::u16string password_;
-  office::WorkbookAhead rule_;
+  office::RunPlan& plan_;
   // The read's own end request: made readable when the read is given up.
   int cancel_[2] = {-1, -1};
   std::thread reader_;

@@ -9,6 +9,7 @@ void RunPlan::Started(Clock::time_point now) {
 }
 
 void RunPlan::Answered(bool theStartedOne) {
+  answering_ = true;
   // An office that ran before the run started one is never the run's.
   if (!started_) return;
   // Also after a give-up: what answered may have been given the user's
@@ -22,6 +23,11 @@ RunPlan::OnGiveUp RunPlan::GiveUp(OfficeStart::Reason reason) {
   start_.GiveUp(reason);
   if (!startedTheOffice()) return OnGiveUp::kNothing;
   return answered_ ? OnGiveUp::kLeave : OnGiveUp::kEnd;
+}
+
+WorkbookAhead::Step RunPlan::Ahead(const std::u16string& named, Clock::time_point now) {
+  if (!answering_ || start_.givenUp()) return {};
+  return ahead_.Tick(named, now);
 }
 
 AtEnd RunPlan::End(const EndSight& sight, const RunRecord& record) const {

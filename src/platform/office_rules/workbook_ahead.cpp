@@ -90,9 +90,21 @@ void WorkbookAhead::Discarded(bool held) {
 WorkbookAhead::Step WorkbookAhead::Choose(const std::u16string& chosen, const std::optional<FileStamp>& stamp) {
   // The first choice decides: the workbook kept then is the open's.
   if (chosen_) return {};
-  chosen_ = true;
   read_.clear();
-  if (busy() || loaded_.empty()) return {};
+  if (busy()) {
+    // A load of the chosen workbook is the open's own work, and a close of
+    // it must be over before the open looks for it.
+    const bool chosenOnes = busy_ != Kind::kRead && !chosen.empty() && busyPath_ == chosen;
+    if (chosenOnes) return {Kind::kWait, busyPath_};
+    chosen_ = true;
+    const std::u16string path = std::move(busyPath_);
+    busy_ = Kind::kNone;
+    busyPath_.clear();
+    loaded_.clear();
+    return {Kind::kAbandon, path};
+  }
+  chosen_ = true;
+  if (loaded_.empty()) return {};
   // The one chosen, as it was read: kept.
   if (loaded_ == chosen && stamp == loadedStamp_) return {};
   busy_ = Kind::kDiscard;

@@ -11,9 +11,10 @@
 // office's import filters do not meet it, and nobody else finds it locked
 // meanwhile.
 //
-// This class says what to do, given what the dialog names and what the
-// steps gave; its adapter (libreoffice/workbook_preload.h) reads the file,
-// loads and closes the workbook, and reports back. One step at a time: a read
+// This class, a part of the run's plan (run_plan.h), says what to do, given
+// what the dialog names and what the steps gave; its adapter
+// (libreoffice/workbook_preload.h) reads the file, loads and closes the
+// workbook, and reports back. One step at a time: a read
 // of the file (its presence and its encryption, off the launcher's thread),
 // the load, or the close of a workbook loaded ahead that is named no more.
 #pragma once
@@ -58,6 +59,11 @@ class WorkbookAhead {
       kRead,     // read `path`: is it a workbook, and how is it encrypted
       kLoad,     // load `path`, read just now, hidden and with macros off
       kDiscard,  // close `path`, loaded ahead, unless somebody has shown it
+      // At the choice, for the step under way:
+      kWait,     // it is the chosen workbook's: wait for its end, then Choose again
+      kAbandon,  // it is another file's: not waited for; a read is given up,
+                 // what a load loads is closed once it has (unless somebody
+                 // has shown it), a close goes on; its outcome is not taken in
     };
     Kind kind = Kind::kNone;
     std::u16string path;
@@ -96,16 +102,18 @@ class WorkbookAhead {
   // `held` when another launcher was opening it then, it is still there.
   void Discarded(bool held = false);
 
-  // Whether a step is under way: its end is waited for before the choice.
+  // Whether a step is under way.
   bool busy() const { return busy_ != Step::Kind::kNone; }
   // The path loaded ahead, if any.
   const std::u16string& loaded() const { return loaded_; }
 
   // Once the user has chosen `chosen` (empty: nothing), whose file is now
-  // `stamp` (nothing: not known), and no step is under way: the workbook
-  // loaded ahead is kept when it is the one chosen and its file has not
-  // changed since it was read, else closed (a kDiscard step), and then
-  // loaded afresh by the open; nothing more is loaded ahead.
+  // `stamp` (nothing: not known): the workbook loaded ahead is kept when it
+  // is the one chosen and its file has not changed since it was read, else
+  // closed (a kDiscard step), and then loaded afresh by the open; nothing
+  // more is loaded ahead. A step under way for the chosen workbook is waited
+  // for (kWait, then Choose again once it has ended); one for another file
+  // never holds the chosen open up, nor fails it (kAbandon).
   Step Choose(const std::u16string& chosen, const std::optional<FileStamp>& stamp = std::nullopt);
 
  private:
