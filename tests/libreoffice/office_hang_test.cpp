@@ -3,16 +3,23 @@
 // what it gives up.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <signal.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <cstddef>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -551,6 +558,87 @@ TEST(OfficeHang, AnOfficeGivenUpInTheMiddleOfTheLoadIsLeftAndTheWorkbookOpensThe
   Reference<css::frame::XModel> document;
   ASSERT_TRUE(IsOpen(probe, book, &document));
   EXPECT_TRUE(probe.WindowVisible(document));
+}
+
+// Has the kernel refuse pidfds to the calling process and its children from
+// now on, as an older kernel or a sandbox does; whether it now does.
+bool RefusePidfds() {
+  sock_filter filter[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_pidfd_open, 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (ENOSYS & SECCOMP_RET_DATA)),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+  };
+  const sock_fprog program{static_cast<unsigned short>(sizeof filter / sizeof filter[0]), filter};
+  if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) return false;
+  if (::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0) return false;
+  return ::syscall(SYS_pidfd_open, ::getpid(), 0) < 0 && errno == ENOSYS;
+}
+
+// Where the kernel gives no pidfds, the launcher's look at a share watches
+// its probe now and then instead: it still sees a share that answers late,
+// and still gives up at once when the launcher is asked to end.
+TEST(OfficeHang, WithoutPidfdsTheLookAtAShareEndsWhenItAnswersOrWhenAsked) {
+  if (!fs::exists("/dev/fuse")) GTEST_SKIP() << "no /dev/fuse: a share cannot be made";
+  OwnHome own;
+  struct Case {
+    const char* what;
+    std::chrono::seconds stall;
+    std::optional<std::chrono::seconds> endAfter;
+    bool answered;
+  };
+  const std::vector<Case> cases = {
+      {"a share that answers late", 3s, std::nullopt, true},
+      {"an end asked for while the share waits", 120s, 1s, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path server = ShareServer(own);
+    const fs::path mountpoint = own.dir.path() / ("no-pidfd-share" + std::to_string(c.stall.count()));
+    StallingShare share(server, mountpoint, "carte.xls", c.stall, posix::kProbeName);
+    ASSERT_TRUE(share.ready()) << "the share was not mounted";
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    const std::string path = (mountpoint / "carte.xls").string();
+    const Clock::time_point start = Clock::now();
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      if (!RefusePidfds()) ::_exit(2);
+      ::_exit(posix::ShareAnswers(path, posix::ProbeKind::kContent, posix::EndRequest(ends[0])) ? 0 : 1);
+    }
+    Clock::time_point asked{};
+    if (c.endAfter) {
+      std::this_thread::sleep_for(*c.endAfter);
+      asked = Clock::now();
+      EXPECT_EQ(::write(ends[1], "x", 1), 1);
+    }
+    int status = 0;
+    pid_t reaped = 0;
+    for (const auto until = Clock::now() + 60s; (reaped = ::waitpid(child, &status, WNOHANG)) == 0;) {
+      if (Clock::now() >= until) {
+        ::kill(child, SIGKILL);
+        reaped = ::waitpid(child, &status, 0);
+        ADD_FAILURE() << "the look at the share did not end";
+        break;
+      }
+      std::this_thread::sleep_for(20ms);
+    }
+    const Clock::time_point ended = Clock::now();
+    ::close(ends[0]);
+    ::close(ends[1]);
+    ASSERT_EQ(reaped, child);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_NE(WEXITSTATUS(status), 2) << "the kernel still gives pidfds: the fallback is not what ran";
+    EXPECT_EQ(WEXITSTATUS(status) == 0, c.answered);
+    EXPECT_TRUE(share.stalled()) << "the look never reached the share";
+    if (c.answered) {
+      EXPECT_GE(ended - start, c.stall) << "the share's answer was not waited for";
+    } else {
+      // At once, as with pidfds: the probe is looked at every 20 ms.
+      EXPECT_LT(ended - asked, 5s);
+    }
+  }
 }
 
 }  // namespace

@@ -169,6 +169,7 @@ void SetEnv(const char* name, const std::string& value);
 // for its user (started with --nodefault) asks nothing and shows no window.
 struct DesktopWithoutOfficeWindows final : OfficeQuestions {
   bool Asking(pid_t) override { return false; }
+  std::optional<bool> AsksItsUser(pid_t) override { return std::nullopt; }
 };
 
 // A folder for a test of its own, whose offices (found by their HOME) are

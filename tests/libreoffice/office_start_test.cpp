@@ -90,6 +90,8 @@ class ScriptedQuestions final : public OfficeQuestions {
     if (onLook_) onLook_(looks);
     return looks <= askingLooks_;
   }
+  // While the office starts, no call waits.
+  std::optional<bool> AsksItsUser(pid_t) override { return std::nullopt; }
   int looks = 0;
 
  private:

@@ -24,6 +24,14 @@
 #     the security level at its highest): the workbook opens, the launcher
 #     tells the user and exits 5, and no macro of the workbook runs, neither
 #     at the open nor when the user types.
+#  5. endless.xls, whose Workbook_Open never ends, with the bound of a busy
+#     office at a few seconds (SPC_LAUNCHER_BUSY_CEILING): sleeping between
+#     its steps (Wait, which turns the office's main loop: the office
+#     answers, and works almost nothing) while no dialog of the office waits
+#     for its user, it is given up as busy, the workbook left open to the
+#     office (exit 6, the user told); asking its user something (a message
+#     box) instead, it is waited for past that bound, and once answered the
+#     run goes on to its end (exit 0).
 #
 # Every office started here is ended by pid (found by its HOME) on exit, and
 # the pipe sockets it bound are removed.
@@ -41,7 +49,7 @@ source "$here/../lib/window_manager.sh"
 source "$here/../lib/screen.sh"
 require_tools Xvfb xdotool xprop xwininfo import soffice openbox
 require_office_gtk_plugin
-require_fixtures "$fixtures" events unprotected protected
+require_fixtures "$fixtures" events unprotected protected endless
 
 use_work_folder
 home="$work/home"
@@ -273,6 +281,59 @@ if [ $ran -eq 0 ]; then
   wait_for 100 typed_into_c3 || fail "macros locked down: the keys typed did not reach C3"
   sleep 2
   check "macros locked down: no macro ran, nor the change handler" "" "$(logged)"
+fi
+end_offices_of "$home"
+
+# 5. A workbook's open event that never ends, asleep; then one that asks.
+# The office's dialogs: its visible windows of a dialog's type, the
+# launcher's message aside.
+dialogs_of_office() {
+  local w
+  for w in $(visible .); do
+    [ "$(window_name "$w")" = telvo ] && continue
+    xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q _NET_WM_WINDOW_TYPE_DIALOG && echo "$w"
+  done
+}
+rm -rf "$home" "$log"
+mkdir -p "$home"
+cp "$fixtures/endless.xls" "$work/books/asleep.xls"
+launch "$work/books/asleep.xls" SAL_USE_VCLPLUGIN=gtk3 SPC_ENDLESS=sleeps SPC_LAUNCHER_BUSY_CEILING=8
+ran=$?
+pids+=("$launcher_pid")
+if [ $ran -eq 0 ]; then
+  # The office's start, the load and the bound, with room for a slow machine.
+  dismiss_message 1500
+  wait_exit 300
+  check "a macro asleep for ever: exit status" "6" "$status"
+  check "a macro asleep for ever: its open event ran" "Workbook_Open" "$(logged)"
+  check "a macro asleep for ever: the workbook left open to the office" "yes" \
+    "$(visible '^asleep\.xls (-|—) LibreOffice Calc$' >/dev/null && echo yes || echo no)"
+fi
+end_offices_of "$home"
+
+rm -rf "$home" "$log"
+mkdir -p "$home"
+cp "$fixtures/endless.xls" "$work/books/asks.xls"
+launch "$work/books/asks.xls" SAL_USE_VCLPLUGIN=gtk3 SPC_ENDLESS=asks SPC_LAUNCHER_BUSY_CEILING=4
+ran=$?
+pids+=("$launcher_pid")
+if [ $ran -eq 0 ]; then
+  asked() { [ -n "$(dialogs_of_office)" ]; }
+  if wait_for 1200 asked; then
+    # Five times the bound, the launcher looking once a second.
+    sleep 20
+    check "a macro asking its user: the launcher still waits past the bound" "yes" \
+      "$(launcher_ended && echo no || echo yes)"
+    check "a macro asking its user: no message of the launcher" "" "$(visible '^telvo$')"
+    box=$(dialogs_of_office | head -n 1)
+    xdotool windowactivate --sync "$box" 2>/dev/null
+    xdotool key Return
+    wait_exit 600
+    check "a macro asking its user: exit status once answered" "0" "$status"
+    check "a macro asking its user: its macros" "Workbook_Open;answered;Auto_Open" "$(logged)"
+  else
+    fail "a macro asking its user: no dialog of the office"
+  fi
 fi
 end_offices_of "$home"
 

@@ -43,6 +43,12 @@ constexpr Work kAStepOfALoop{.mainThreadTime = 200ms};
 // An office that waits for its user: its main thread works only to answer
 // the launcher's probes.
 constexpr Work kAnsweringProbes{.mainThreadTime = 1ms};
+// The same, where the desktop shows the office's windows: a dialog of it up,
+// or none (a loop that sleeps nearly all the time, Wait or DoEvents between
+// short steps, works as little).
+constexpr Work kDialogUp{.mainThreadTime = 1ms, .asksItsUser = true};
+constexpr Work kNoDialog{.mainThreadTime = 1ms, .asksItsUser = false};
+constexpr Work kNoDialogReading{.mainThreadTime = 1ms, .progressed = true, .asksItsUser = false};
 
 struct Case {
   const char* what;
@@ -146,6 +152,49 @@ TEST(CallWatch, ACallIsGivenUpWhenTheOfficeIsSilentOrBusyWithoutProgress) {
        {},
        {{1s, 301s, kAStepOfALoop, 3s}},
        301s,
+       Verdict::kBusy,
+       0s},
+      // Where the desktop shows whether the office waits for its user.
+      {"no dialog, nearly asleep, for 4 min 59 s", true, {}, {{1s, 299s, kNoDialog}}, 299s, Verdict::kWait, 1s},
+      {"no dialog, nearly asleep, for 5 min", true, {}, {{1s, 300s, kNoDialog}}, 300s, Verdict::kBusy, 0s},
+      {"no dialog, asleep, the main loop turning, for 5 min",
+       true,
+       {100s, 200s, 299s},
+       {{1s, 300s, kNoDialog}},
+       300s,
+       Verdict::kBusy,
+       0s},
+      {"no dialog, nearly asleep, a read every 200 s",
+       true,
+       {},
+       {{1s, 199s, kNoDialog},
+        {200s, 200s, kNoDialogReading},
+        {201s, 399s, kNoDialog},
+        {400s, 400s, kNoDialogReading},
+        {401s, 600s, kNoDialog}},
+       600s,
+       Verdict::kWait,
+       60s},
+      {"a dialog up for an hour", true, {3599s}, {{1s, 3600s, kDialogUp}}, 3600s, Verdict::kWait, 60s},
+      {"a dialog up for an hour, the main thread spinning",
+       true,
+       {},
+       {{1s, 3600s, Work{.mainThreadTime = 1s, .asksItsUser = true}}},
+       3600s,
+       Verdict::kWait,
+       60s},
+      {"asleep for 4 min, a dialog for 20 s, asleep for 4 min",
+       true,
+       {},
+       {{1s, 240s, kNoDialog}, {241s, 260s, kDialogUp}, {261s, 500s, kNoDialog}},
+       500s,
+       Verdict::kWait,
+       60s},
+      {"a dialog answered, then asleep for 5 min",
+       true,
+       {},
+       {{1s, 60s, kDialogUp}, {61s, 360s, kNoDialog}},
+       360s,
        Verdict::kBusy,
        0s},
   };

@@ -29,7 +29,11 @@
 //                       cells E2 to G4) runs SPC_Saisie, which logs its name.
 //   endless.xls         protected.xls whose Workbook_Open logs its name, then
 //                       loops for ever (turning the office's main loop now
-//                       and then, as DoEvents does).
+//                       and then, as DoEvents does); with SPC_ENDLESS=sleeps
+//                       in the office's environment it sleeps between its
+//                       steps (Wait), with SPC_ENDLESS=asks it shows a
+//                       message box, logs "answered" once it is answered,
+//                       and ends.
 //   corrupt.xls         a compound file cut short, which no filter loads.
 //   locked.xls          protected.xls with a stale lock file beside it
 //                       (.~lock.locked.xls#), left by a user of another

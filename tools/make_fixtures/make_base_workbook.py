@@ -157,11 +157,25 @@ End Sub
 
 # A workbook whose Workbook_Open never ends: it logs its name, then loops,
 # letting the office's main loop turn now and then as a long macro does.
+# With SPC_ENDLESS=sleeps in the office's environment it sleeps between its
+# steps instead (Wait turns the main loop meanwhile), and with
+# SPC_ENDLESS=asks it asks its user something (a message box) and ends once
+# answered.
 ENDLESS_THIS_WORKBOOK = """Option Explicit
 
 Private Sub Workbook_Open()
     WriteLog "Workbook_Open"
     Dim n As Long
+    Select Case Environ("SPC_ENDLESS")
+    Case "asks"
+        MsgBox "Saisie des mesures"
+        WriteLog "answered"
+        Exit Sub
+    Case "sleeps"
+        Do
+            Wait 200
+        Loop
+    End Select
     Do
         n = n + 1
         If n Mod 100000 = 0 Then DoEvents

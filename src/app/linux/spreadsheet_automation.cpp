@@ -1,5 +1,10 @@
 #include "app/linux/spreadsheet_automation.h"
 
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <optional>
+
 #ifdef SPC_HAVE_LIBREOFFICE
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -9,8 +14,6 @@
 #ifdef SPC_HAVE_XCB
 #include "platform/qt/office_questions_x11.h"
 #endif
-#include <cstdlib>
-
 #include "platform/qt/session.h"
 #endif
 
@@ -25,12 +28,26 @@ class NoSpreadsheet final : public SpreadsheetAutomation {
   Expected<std::unique_ptr<Application>> CreateApplication() override { return Status(code::kClassNotRegistered); }
 };
 
+// The bound a busy office is given, in seconds, as the environment sets it
+// (a whole number); nothing when it sets none that can be read.
+[[maybe_unused]] std::optional<std::chrono::seconds> BusyCeiling(const char* text) {
+  if (text == nullptr || *text == '\0') return std::nullopt;
+  char* end = nullptr;
+  errno = 0;
+  const unsigned long seconds = std::strtoul(text, &end, 10);
+  if (*end != '\0' || errno != 0 || text[0] == '-' || seconds > 24UL * 3600) return std::nullopt;
+  return std::chrono::seconds(seconds);
+}
+
 }  // namespace
 
 DesktopSpreadsheet MakeSpreadsheetAutomation([[maybe_unused]] posix::EndRequest end) {
 #ifdef SPC_HAVE_LIBREOFFICE
   libreoffice::Options options = libreoffice::DefaultOptions();
   options.end = end;
+  if (const std::optional<std::chrono::seconds> ceiling = BusyCeiling(std::getenv("SPC_LAUNCHER_BUSY_CEILING"))) {
+    options.busyCeiling = *ceiling;
+  }
   // The workbook the user names in the Open dialog is loaded while they
   // choose, with the password the launcher opens it with.
   options.preloadPassword = std::u16string(text::kWorkbookPassword);

@@ -34,6 +34,7 @@
 #include <optional>
 #include <thread>
 
+#include "platform/office_questions.h"
 #include "platform/office_rules/call_watch.h"
 #include "platform/posix/end_request.h"
 
@@ -48,6 +49,10 @@ struct CallLimits {
   // Called at least ten times a second while a call waits, on the waiting
   // thread: the launcher's window repaints meanwhile.
   std::function<void()> waiting;
+  // What the desktop shows of the office, looked at with its work, on the
+  // waiting thread: whether it waits for its user. None where the desktop's
+  // windows cannot be seen.
+  std::shared_ptr<OfficeQuestions> desktop;
 };
 
 enum class CallOutcome {

@@ -71,7 +71,7 @@ std::shared_ptr<OfficeSession> OfficeRun::ForTheEnd() {
 void OfficeRun::BoundForTheEnd(OfficeSession& session) const {
   // Bounded, whatever the launcher's end request: the launcher's end does not
   // wait on an office that keeps busy, and a signal still lets it tidy up.
-  session.SetLimits({{.silence = kEndTimeout, .busyIsAlive = false}, {}, options_.whileWaiting});
+  session.SetLimits({{.silence = kEndTimeout, .busyIsAlive = false}, {}, options_.whileWaiting, nullptr});
 }
 
 void OfficeRun::EndOfficeStartedForNothing(OfficeSession* session) {
@@ -318,7 +318,8 @@ Expected<std::shared_ptr<OfficeSession>> OfficeRun::PollPipeConnection() {
     // launcher is to end.
     (**result)->SetLimits({{.silence = options_.callTimeout, .busyIsAlive = true, .ceiling = options_.busyCeiling},
                            options_.end,
-                           options_.whileWaiting});
+                           options_.whileWaiting,
+                           options_.questions});
     session_ = **result;
   }
   return *result;

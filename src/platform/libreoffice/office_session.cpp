@@ -177,8 +177,13 @@ Status OfficeSession::OnMainThread(std::string_view call, const std::function<St
   // exception. The office itself, its windows and documents stay.
   std::optional<ProcessActivity> activity;
   if (office_) activity.emplace(*office_);
-  const CallOutcome outcome = mainThread_.Run([&] { status = work(); }, limits_, [this] { DisposeBridge(); },
-                                              [&activity] { return activity ? activity->Look() : office::Work{}; });
+  // With what it does, whether it waits for its user, as the desktop shows.
+  const auto working = [&] {
+    office::Work done = activity ? activity->Look() : office::Work{};
+    if (limits_.desktop && office_) done.asksItsUser = limits_.desktop->AsksItsUser(*office_);
+    return done;
+  };
+  const CallOutcome outcome = mainThread_.Run([&] { status = work(); }, limits_, [this] { DisposeBridge(); }, working);
   if (outcome == CallOutcome::kBusy || outcome == CallOutcome::kSilent || outcome == CallOutcome::kEnding) {
     if (const std::optional<std::chrono::steady_clock::time_point> sign = mainThread_.LastSignOfLife()) {
       silenceWhenAbandoned_ = std::chrono::steady_clock::now() - *sign;

@@ -15,10 +15,14 @@ void CallWatch::Worked(const Work& work, Clock::time_point now) {
   if (work.worked()) SignOfLife(now);
   const double span = std::chrono::duration<double>(now - since).count();
   const double working = std::chrono::duration<double>(work.mainThreadTime).count();
-  busyNow_ = work.waitingOnFiles || (working > 0 && working >= kBusyShare * span);
-  if (work.progressed) {
+  const bool busy = work.waitingOnFiles || (working > 0 && working >= kBusyShare * span);
+  // A dialog of its own up: it waits for its user, however long that takes.
+  const bool userWaits = work.asksItsUser.value_or(false);
+  // Seen to wait for nobody, it is at something, working or asleep.
+  stalledNow_ = !userWaits && (busy || work.asksItsUser == false);
+  if (work.progressed || userWaits) {
     busySince_.reset();
-  } else if (busyNow_) {
+  } else if (stalledNow_) {
     if (!busySince_) busySince_ = since;
     lastBusy_ = now;
   } else if (busySince_ && now - lastBusy_ >= kQuietEnd) {
@@ -28,7 +32,7 @@ void CallWatch::Worked(const Work& work, Clock::time_point now) {
 
 CallWatch::Verdict CallWatch::Judge(Clock::time_point now) const {
   if (now - lastSign_ >= bounds_.silence) return Verdict::kSilent;
-  if (busySince_ && busyNow_ && now - *busySince_ >= bounds_.ceiling) return Verdict::kBusy;
+  if (busySince_ && stalledNow_ && now - *busySince_ >= bounds_.ceiling) return Verdict::kBusy;
   return Verdict::kWait;
 }
 
@@ -39,7 +43,7 @@ Clock::duration CallWatch::Left(Clock::time_point now) const {
     Clock::duration toCeiling = *busySince_ + bounds_.ceiling - now;
     // Quiet for the moment: the verdict can come at the next look at the
     // earliest.
-    if (!busyNow_) toCeiling = std::max(toCeiling, lastWorkLook_ + bounds_.workLookInterval - now);
+    if (!stalledNow_) toCeiling = std::max(toCeiling, lastWorkLook_ + bounds_.workLookInterval - now);
     left = std::min(left, toCeiling);
   }
   return left;

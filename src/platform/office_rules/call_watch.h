@@ -14,13 +14,16 @@
 // An office can also be alive and never come back: a macro that loops for
 // ever (spinning, or sleeping between its steps and turning the main loop
 // as it does), a filter that never ends, a share that never answers. So
-// once the office has been busy (its main thread working kBusyShare of the
-// time or more, or waiting on files) for `ceiling` without any progress (no
+// once the office has been stalled for `ceiling` without any progress (no
 // file read or written), the call is given up as busy: the office is left to
-// it. A load from a slow share reads as it goes, and is waited for however
-// long it takes. An office that waits for its user (a dialog up) works far
-// less than that, for the launcher's probes alone, and is waited for as
-// long as the user takes.
+// it. Stalled: busy (its main thread working kBusyShare of the time or
+// more, or waiting on files), or, where the desktop shows the office's
+// windows, showing none that waits for its user, however little it works (a
+// loop that sleeps between its steps). A load from a slow share reads as it
+// goes, and is waited for however long it takes. An office that waits for
+// its user (a dialog up) is waited for as long as the user takes: where its
+// windows cannot be seen, it is told by how little it works (for the
+// launcher's probes alone, far below kBusyShare).
 #pragma once
 
 #include <chrono>
@@ -53,6 +56,10 @@ struct Work {
   // It read or wrote a file, however it did (a read that moves no file
   // position counts as much as one that does).
   bool progressed = false;
+  // What the desktop shows of it: a window of it that waits for its user (a
+  // dialog: true), windows of it and none that does (false), or nothing
+  // that tells (none of its windows can be seen).
+  std::optional<bool> asksItsUser = std::nullopt;
   // A sign that it is at work.
   bool worked() const { return waitingOnFiles || mainThreadTime > Clock::duration::zero(); }
 };
@@ -90,12 +97,12 @@ class CallWatch {
   CallBounds bounds_;
   Clock::time_point lastSign_;
   Clock::time_point lastWorkLook_;
-  // Since when the office has been busy without progress, if it is.
+  // Since when the office has been stalled without progress, if it is.
   std::optional<Clock::time_point> busySince_;
-  // When it was last found busy, and whether the latest look found it so:
-  // an office is given up as busy only while it is.
+  // When it was last found stalled, and whether the latest look found it
+  // so: an office is given up as busy only while it is.
   Clock::time_point lastBusy_;
-  bool busyNow_ = false;
+  bool stalledNow_ = false;
 };
 
 }  // namespace spc::office

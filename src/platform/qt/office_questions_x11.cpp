@@ -80,7 +80,9 @@ X11OfficeQuestions::X11OfficeQuestions(xcb_connection_t* connection, xcb_window_
       netActiveWindow_(x11::Atom(connection, "_NET_ACTIVE_WINDOW")),
       netSupportingWmCheck_(x11::Atom(connection, "_NET_SUPPORTING_WM_CHECK")),
       netWmState_(x11::Atom(connection, "_NET_WM_STATE")),
-      netWmStateDemandsAttention_(x11::Atom(connection, "_NET_WM_STATE_DEMANDS_ATTENTION")) {
+      netWmStateDemandsAttention_(x11::Atom(connection, "_NET_WM_STATE_DEMANDS_ATTENTION")),
+      netWmWindowType_(x11::Atom(connection, "_NET_WM_WINDOW_TYPE")),
+      netWmWindowTypeDialog_(x11::Atom(connection, "_NET_WM_WINDOW_TYPE_DIALOG")) {
   QCoreApplication::instance()->installNativeEventFilter(this);
   // The window manager's changes of the active window are heard on the
   // root, beside what Qt listens to there.
@@ -167,10 +169,7 @@ bool X11OfficeQuestions::Look() {
   return decision.asking;
 }
 
-xcb_window_t X11OfficeQuestions::FindWindowOf(pid_t session) {
-  // The top-level windows: the root's children (the windows themselves where
-  // no window manager reparents them, its frames where one does), then the
-  // clients a window manager lists.
+std::vector<xcb_window_t> X11OfficeQuestions::TopLevels() {
   std::vector<xcb_window_t> candidates;
   if (const auto tree =
           Ask<xcb_query_tree_reply_t>(connection_, xcb_query_tree(connection_, root_), xcb_query_tree_reply)) {
@@ -186,7 +185,40 @@ xcb_window_t X11OfficeQuestions::FindWindowOf(pid_t session) {
       candidates.insert(candidates.end(), list, list + count);
     }
   }
+  return candidates;
+}
 
+std::optional<bool> X11OfficeQuestions::AsksItsUser(pid_t office) {
+  const std::vector<xcb_window_t> candidates = TopLevels();
+  // Every question asked at once, the answers read after.
+  std::vector<xcb_get_window_attributes_cookie_t> attributes;
+  std::vector<xcb_get_property_cookie_t> pids;
+  std::vector<xcb_get_property_cookie_t> types;
+  for (const xcb_window_t window : candidates) {
+    attributes.push_back(xcb_get_window_attributes(connection_, window));
+    pids.push_back(xcb_get_property(connection_, 0, window, netWmPid_, XCB_ATOM_CARDINAL, 0, 1));
+    types.push_back(xcb_get_property(connection_, 0, window, netWmWindowType_, XCB_ATOM_ATOM, 0, 16));
+  }
+  std::optional<bool> asks;
+  for (std::size_t i = 0; i < candidates.size(); ++i) {
+    const auto attribute =
+        Ask<xcb_get_window_attributes_reply_t>(connection_, attributes[i], xcb_get_window_attributes_reply);
+    const auto pid = Ask<xcb_get_property_reply_t>(connection_, pids[i], xcb_get_property_reply);
+    const auto type = Ask<xcb_get_property_reply_t>(connection_, types[i], xcb_get_property_reply);
+    if (!attribute || attribute->map_state != XCB_MAP_STATE_VIEWABLE || ProcessOf(pid.get()) != office) continue;
+    bool dialog = false;
+    if (type && type->format == 32 && netWmWindowTypeDialog_ != XCB_ATOM_NONE) {
+      const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(type.get()));
+      const int count = xcb_get_property_value_length(type.get()) / static_cast<int>(sizeof(xcb_atom_t));
+      dialog = std::find(atoms, atoms + count, netWmWindowTypeDialog_) != atoms + count;
+    }
+    asks = asks.value_or(false) || dialog;
+  }
+  return asks;
+}
+
+xcb_window_t X11OfficeQuestions::FindWindowOf(pid_t session) {
+  const std::vector<xcb_window_t> candidates = TopLevels();
   // Every question asked at once, the answers read after.
   std::vector<xcb_get_window_attributes_cookie_t> attributes;
   std::vector<xcb_get_property_cookie_t> pids;

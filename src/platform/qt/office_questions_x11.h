@@ -14,7 +14,9 @@
 #include <QWindow>
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/office_questions.h"
 #include "platform/office_rules/question_keeper.h"
@@ -36,6 +38,10 @@ class X11OfficeQuestions final : public OfficeQuestions, private QAbstractNative
   // Looks at the desktop, tells the keeper what it shows and moves the
   // keyboard as it says.
   bool Asking(pid_t session) override;
+  // A viewable top-level window of `office` whose type is a dialog's
+  // (_NET_WM_WINDOW_TYPE_DIALOG: message boxes, forms, the office's own
+  // questions; not its floating toolbars, which are utility windows).
+  std::optional<bool> AsksItsUser(pid_t office) override;
 
   // A startup notification id (DESKTOP_STARTUP_ID) for an office started
   // now: it carries the X server's present time, which GTK gives the office's
@@ -53,6 +59,10 @@ class X11OfficeQuestions final : public OfficeQuestions, private QAbstractNative
   bool Look();
   // The launcher's modal window that is up (the Open dialog), if any.
   static QWindow* Choosing();
+  // The top-level windows: the root's children (the windows themselves where
+  // no window manager reparents them, its frames where one does), then the
+  // clients a window manager lists.
+  std::vector<xcb_window_t> TopLevels();
   // The top-most viewable top-level window shown by a process of `session`;
   // XCB_NONE when there is none.
   xcb_window_t FindWindowOf(pid_t session);
@@ -91,6 +101,8 @@ class X11OfficeQuestions final : public OfficeQuestions, private QAbstractNative
   xcb_atom_t netSupportingWmCheck_;
   xcb_atom_t netWmState_;
   xcb_atom_t netWmStateDemandsAttention_;
+  xcb_atom_t netWmWindowType_;
+  xcb_atom_t netWmWindowTypeDialog_;
   // The office's session, once asked about.
   pid_t session_ = 0;
   office::QuestionKeeper keeper_;
