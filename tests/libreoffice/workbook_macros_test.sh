@@ -294,12 +294,17 @@ dialogs_of_office() {
     xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q _NET_WM_WINDOW_TYPE_DIALOG && echo "$w"
   done
 }
-rm -rf "$home" "$log"
-mkdir -p "$home"
-cp "$fixtures/endless.xls" "$work/books/asleep.xls"
-launch "$work/books/asleep.xls" SAL_USE_VCLPLUGIN=gtk3 SPC_ENDLESS=sleeps SPC_LAUNCHER_BUSY_CEILING=8
-ran=$?
-pids+=("$launcher_pid")
+# endless.xls as $1.xls, in a fresh profile, its macro in mode $2, the
+# launcher's bound for a busy office $3 s; its status in $ran.
+launch_endless() {
+  rm -rf "$home" "$log"
+  mkdir -p "$home"
+  cp "$fixtures/endless.xls" "$work/books/$1.xls"
+  launch "$work/books/$1.xls" SAL_USE_VCLPLUGIN=gtk3 SPC_ENDLESS="$2" SPC_LAUNCHER_BUSY_CEILING="$3"
+  ran=$?
+  pids+=("$launcher_pid")
+}
+launch_endless asleep sleeps 8
 if [ $ran -eq 0 ]; then
   # The office's start, the load and the bound, with room for a slow machine.
   dismiss_message 1500
@@ -311,12 +316,7 @@ if [ $ran -eq 0 ]; then
 fi
 end_offices_of "$home"
 
-rm -rf "$home" "$log"
-mkdir -p "$home"
-cp "$fixtures/endless.xls" "$work/books/asks.xls"
-launch "$work/books/asks.xls" SAL_USE_VCLPLUGIN=gtk3 SPC_ENDLESS=asks SPC_LAUNCHER_BUSY_CEILING=4
-ran=$?
-pids+=("$launcher_pid")
+launch_endless asks asks 4
 if [ $ran -eq 0 ]; then
   asked() { [ -n "$(dialogs_of_office)" ]; }
   if wait_for 1200 asked; then
