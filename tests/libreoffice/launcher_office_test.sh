@@ -25,7 +25,11 @@
 #     once the launcher has reached it: SIGTERM to the launcher, waiting in
 #     the hand-over, ends it within seconds with 128 + 15, and the stuck
 #     office, which shows no window, is ended with its sockets.
-#  6. the same, once the user has opened a document of theirs in that office
+#  6. a long end: the office stops just as SIGTERM comes while the dialog is
+#     up with the typed workbook loaded ahead; the end waits for the office
+#     in its bounds (the launcher still runs seconds later, and ends within
+#     15 s); a second signal half a second after the first ends it at once.
+#  7. as 5, once the user has opened a document of theirs in that office
 #     while the dialog was up: the office, which cannot say what it holds
 #     but shows the document, is left with it.
 #
@@ -293,7 +297,59 @@ for signals in TERM "TERM INT"; do
   check "stopped office ($signals): no socket left once the office is ended" "" "$(new_sockets)"
 done
 
-# 6. The same, but the user has opened a document of theirs in the office
+# 6. A long end: the office stops answering just as the signal comes, while
+# the dialog is up with the typed workbook loaded ahead in the office. The
+# end then waits for the office (to close that workbook, in the end's
+# bounds): still running seconds after one signal, the launcher ends within
+# the end's bound (15 s); a second signal, half a second after the first,
+# ends it at once. The office, silent, is left either way; the test ends it.
+cp "$fixtures/protected.xls" "$work/books/ahead.xls"
+loaded_ahead() { grep -q 'a workbook loaded while the user chooses' "$work/launcher.err" 2>/dev/null; }
+for signals in TERM "TERM INT"; do
+  note_sockets
+  status=
+  rm -f "$work/launcher.err"
+  if launcher_err="$work/launcher.err" start_launcher SPC_LAUNCHER_DEBUG=1; then
+    dialog=$(dialog_window)
+    wait_for 600 office_listening
+    give_keyboard "$dialog"
+    if ! wait_for 100 takes_keys "$dialog"; then
+      fail "long end ($signals): the Open dialog did not get the keyboard"
+    else
+      xdotool type --delay 30 "$work/books/ahead.xls"
+      if ! wait_for 600 loaded_ahead; then
+        fail "long end ($signals): the typed workbook was not loaded ahead"
+      else
+        # The office stops, then the signal comes: the end finds it silent.
+        kill -STOP $(pids_with_home "$home" | grep -vx "$launcher_pid")
+        kill -TERM "$launcher_pid"
+        signalled=$(date +%s%N)
+        if [ "$signals" = TERM ]; then
+          sleep 3
+          check "long end (TERM): still ending 3 s after the signal" "running" \
+            "$(launcher_ended && echo ended || echo running)"
+          wait_exit 160
+        else
+          sleep 0.5
+          check "long end (TERM INT): still ending when the second signal comes" "running" \
+            "$(launcher_ended && echo ended || echo running)"
+          kill -INT "$launcher_pid"
+          # At once: the first end had more than 9 s left to wait.
+          wait_exit 20
+        fi
+        echo "long end ($signals): ended $((($(date +%s%N) - signalled) / 1000000)) ms after the first signal"
+        check "long end ($signals): exit status on SIGTERM" "143" "$status"
+        left=$(pids_with_home "$home")
+        check "long end ($signals): the office is left" "yes" "$([ -n "$left" ] && echo yes || echo no)"
+      fi
+    fi
+  fi
+  [ "$status" = "still running" ] && kill -9 "$launcher_pid" 2>/dev/null
+  end_offices
+  check "long end ($signals): no socket left once the office is ended" "" "$(new_sockets)"
+done
+
+# 7. The same as 5, but the user has opened a document of theirs in the office
 # the launcher started while its dialog was up (its GTK plugin here). That
 # office, which cannot say what it holds but shows the user's document, is
 # left as it is, with the document.
