@@ -55,7 +55,10 @@ start_launcher() {
   env "$@" "$launcher" 2>"${launcher_err:-/dev/stderr}" &
   launcher_pid=$!
   wait_for 600 visible "^$title\$" || { fail "the Open dialog did not appear"; return 1; }
-  ! declare -F while_dialog_up >/dev/null || while_dialog_up
+  # The hook reports what it finds through check and fail; its status (that
+  # of whatever it ran last) is no reason to skip the run.
+  if declare -F while_dialog_up >/dev/null; then while_dialog_up; fi
+  return 0
 }
 
 # Chooses $1 in the Open dialog that is up, as a user does: the dialog given
