@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <com/sun/star/awt/XTopWindow.hpp>
 #include <com/sun/star/awt/XWindow.hpp>
-#include <com/sun/star/container/XIndexAccess.hpp>
+#include <com/sun/star/frame/FrameSearchFlag.hpp>
 #include <com/sun/star/frame/XController.hpp>
 #include <com/sun/star/frame/XFrame.hpp>
 #include <com/sun/star/frame/XFrames.hpp>
@@ -30,21 +30,39 @@ using uno::UNO_QUERY;
 
 namespace {
 
-// The office's Basic IDE windows: a macro that stops on a run-time error
-// opens the IDE at the failing line, behind the office's error box.
-std::vector<Reference<css::frame::XFrame>> BasicIdeFrames(OfficeSession& session) {
-  std::vector<Reference<css::frame::XFrame>> ide;
+// The office's frames, its windows' and theirs, in one call: every call is a
+// round trip to the office, and an office where the user works has many.
+std::vector<Reference<css::frame::XFrame>> Frames(OfficeSession& session) {
   try {
-    const Reference<css::container::XIndexAccess> frames(session.desktop()->getFrames(), UNO_QUERY);
-    for (sal_Int32 i = 0; frames.is() && i < frames->getCount(); ++i) {
-      const Reference<css::frame::XFrame> frame(frames->getByIndex(i), UNO_QUERY);
-      const Reference<css::frame::XController> controller = frame.is() ? frame->getController() : nullptr;
-      const Reference<css::lang::XServiceInfo> model(controller.is() ? controller->getModel() : nullptr, UNO_QUERY);
-      if (model.is() && model->supportsService("com.sun.star.script.BasicIDE")) ide.push_back(frame);
-    }
+    const Sequence<Reference<css::frame::XFrame>> all =
+        session.desktop()->getFrames()->queryFrames(css::frame::FrameSearchFlag::CHILDREN);
+    return {all.begin(), all.end()};
   } catch (const uno::Exception&) {
+    return {};
   }
-  return ide;
+}
+
+// Whether `frame` is one of `frames`. The office's connection hands out one
+// object per frame for as long as one is held, so the same frame is the
+// same pointer; only a frame not found so is compared the slow way, by its
+// identity in the office.
+bool Among(const Reference<css::frame::XFrame>& frame, const std::vector<Reference<css::frame::XFrame>>& frames) {
+  const auto same = [&](const Reference<css::frame::XFrame>& other) { return other.get() == frame.get(); };
+  return std::any_of(frames.begin(), frames.end(), same) ||
+         std::find(frames.begin(), frames.end(), frame) != frames.end();
+}
+
+// Whether `frame` shows the office's Basic IDE: a macro that stops on a
+// run-time error opens the IDE at the failing line, behind the office's
+// error box.
+bool ShowsBasicIde(const Reference<css::frame::XFrame>& frame) {
+  try {
+    const Reference<css::frame::XController> controller = frame.is() ? frame->getController() : nullptr;
+    const Reference<css::lang::XServiceInfo> model(controller.is() ? controller->getModel() : nullptr, UNO_QUERY);
+    return model.is() && model->supportsService("com.sun.star.script.BasicIDE");
+  } catch (const uno::Exception&) {
+    return false;  // a window closed meanwhile
+  }
 }
 
 }  // namespace
@@ -79,15 +97,16 @@ Status RunProcedure(OfficeSession& session, const Reference<css::frame::XModel>&
     if (!supplier.is()) return Status(code::kFail, call, "the document has no script provider");
     const Reference<css::script::provider::XScript> script = supplier->getScriptProvider()->getScript(uri);
     if (!script.is()) return Status(code::kFail, call, "no such script");
-    const std::vector<Reference<css::frame::XFrame>> ide_before = BasicIdeFrames(session);
+    const std::vector<Reference<css::frame::XFrame>> before = Frames(session);
     Sequence<sal_Int16> out_index;
     Sequence<Any> out;
     script->invoke({}, out_index, out);
+    // A Basic IDE that the macro opened: a window that was not there before.
     bool stopped = false;
-    for (const Reference<css::frame::XFrame>& ide : BasicIdeFrames(session)) {
-      if (std::find(ide_before.begin(), ide_before.end(), ide) != ide_before.end()) continue;
+    for (const Reference<css::frame::XFrame>& frame : Frames(session)) {
+      if (Among(frame, before) || !ShowsBasicIde(frame)) continue;
       stopped = true;
-      const Reference<css::util::XCloseable> closeable(ide, UNO_QUERY);
+      const Reference<css::util::XCloseable> closeable(frame, UNO_QUERY);
       if (closeable.is()) closeable->close(true);
     }
     if (stopped && raise) ShowAndRaise(document);
