@@ -193,11 +193,18 @@ Expected<std::optional<OpenDialogChoice>> QtOpenDialog::Show(const OpenDialogSet
   // that nothing readied meanwhile delays its appearance).
   QTimer whileOpen;
   if (whileOpen_) {
-    whileOpen.setInterval(kWhileOpenInterval);
-    QObject::connect(&whileOpen, &QTimer::timeout, &dialog, [this, &dialog] {
+    const auto readying = [this, &dialog] {
       if (dialog.windowHandle() == nullptr || !dialog.windowHandle()->isExposed()) return;
       whileOpen_(FromQString(NamedFile(dialog)));
-    });
+    };
+    whileOpen.setInterval(kWhileOpenInterval);
+    QObject::connect(&whileOpen, &QTimer::timeout, &dialog, readying);
+    // A name typed or a file selected is handed over at once, not at the
+    // next tick: what is readied for it starts the sooner.
+    if (auto* fileName = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
+      QObject::connect(fileName, &QLineEdit::textChanged, &dialog, readying);
+    }
+    QObject::connect(&dialog, &QFileDialog::currentChanged, &dialog, readying);
     whileOpen.start();
   }
 
