@@ -15,9 +15,10 @@ namespace spc::qt {
 class QtOpenDialog final : public NativeOpenDialog {
  public:
   // `owner` gives the window the dialog stands over while it is open (none
-  // once the window is gone). `whileOpen`, when given, is called once the
-  // dialog is on screen, then a few times a second until it closes: what the
-  // launcher readies while its user chooses.
+  // once the window is gone). `whileOpen`, when given, is called with the
+  // file the dialog names once the dialog is on screen, then at each change
+  // of the name typed or the file selected, and every 25 ms until it closes:
+  // what the launcher readies while its user chooses.
   explicit QtOpenDialog(std::function<QWidget*()> owner, std::function<void(const std::u16string&)> whileOpen = {})
       : owner_(std::move(owner)), whileOpen_(std::move(whileOpen)) {}
 
