@@ -217,6 +217,45 @@ TEST(OfficeStart, TheOfficeStartsUnderAUmaskThatKeepsItsPipeToTheUser) {
   EXPECT_EQ(office, PipeUmask(0002)) << text;
 }
 
+// The office that took the pipe from the started soffice holds it open to
+// others: the launcher has it withdrawn, which that office does later, on
+// its own thread, and returns only once the socket is gone; one that is
+// never withdrawn is waited for within the end's bound, not longer.
+TEST(OfficeStart, AWithdrawnPipeIsGoneWhenTheLauncherGoesOn) {
+  OwnHome own;
+  struct Case {
+    const char* what;
+    const char* removal;  // what the running office does on --unaccept
+    bool gone;
+  };
+  for (const Case& c : {Case{"withdrawn half a second later", "(sleep 0.5; rm -f \"$socket\") &", true},
+                        Case{"never withdrawn", ":", false}}) {
+    SCOPED_TRACE(c.what);
+    Options options;
+    options.pipeName = "spc_test_withdrawn_" + std::to_string(::getpid());
+    const std::string socket = PipeSocketPath(options.pipeName);
+    // The started soffice hands over to an office that binds the pipe as no
+    // socket of the user's alone (here a plain file stands for it) and ends.
+    options.soffice = own.Script("hands-over", "socket='" + socket +
+                                                   "'\n"
+                                                   "case \"$1\" in\n"
+                                                   "  --accept=*) : >\"$socket\" ;;\n"
+                                                   "  --unaccept=*) " +
+                                                   c.removal +
+                                                   " ;;\n"
+                                                   "esac\n");
+    options.startTimeout = 20s;
+    {
+      const std::unique_ptr<SpreadsheetAutomation> automation = MakeAutomation(options);
+      const auto start = Clock::now();
+      EXPECT_EQ(automation->CreateApplication().status().code(), code::kClassNotRegistered);
+      EXPECT_EQ(CheckPipe(options.pipeName) == PipeState::kAbsent, c.gone);
+      EXPECT_LT(Clock::now() - start, 15s);
+    }
+    fs::remove(socket);
+  }
+}
+
 // The user's own office already runs under a umask that lets a group with
 // other members write to the sockets it binds (002, and a group shared with
 // others): the launcher never hands it a pipe, which it would bind open to
