@@ -18,6 +18,14 @@ pids_with_home() {
   done
 }
 
+# The office's processes of HOME=$1, not the processes $2... (the launchers
+# started with that HOME too): what a test holds with SIGSTOP.
+office_only_of() {
+  local home=$1 p
+  shift
+  pids_with_home "$home" | grep -vx -f <(for p in "$@"; do echo "$p"; done)
+}
+
 # The office pipe sockets (OSL_PIPE_*) that the processes $@ have bound.
 office_sockets_of() {
   local inodes p

@@ -96,7 +96,7 @@ while_dialog_up() {
       wait_for 600 office_running
       wait_for 600 office_listening
       sleep 2
-      kill -STOP $(pids_with_home "$home" | grep -vx "$launcher_pid") ;;
+      kill -STOP $(office_only_of "$home" "$launcher_pid") ;;
     mine)
       # Up and reached, as above; the user opens a document of theirs in it
       # (from a file manager, say: a soffice that hands it over), then the
@@ -108,7 +108,7 @@ while_dialog_up() {
         >/dev/null 2>&1 &
       wait_for 600 visible '^mine\.csv (-|—) LibreOffice Calc$' || fail "the user's document did not show"
       sleep 2
-      kill -STOP $(pids_with_home "$home" | grep -vx "$launcher_pid") ;;
+      kill -STOP $(office_only_of "$home" "$launcher_pid") ;;
     none)
       local before
       before=$(office_pids)
@@ -321,7 +321,7 @@ for signals in TERM "TERM INT"; do
         fail "long end ($signals): the typed workbook was not loaded ahead"
       else
         # The office stops, then the signal comes: the end finds it silent.
-        kill -STOP $(pids_with_home "$home" | grep -vx "$launcher_pid")
+        kill -STOP $(office_only_of "$home" "$launcher_pid")
         kill -TERM "$launcher_pid"
         signalled=$(date +%s%N)
         if [ "$signals" = TERM ]; then

@@ -26,8 +26,9 @@
 #     at a slow typist's pace (0.4 s a key), each key with the keyboard in
 #     the dialog, the question still unanswered when the dialog closes, then
 #     with the keyboard, and "Yes": exit 0, Auto_Open once. Then two
-#     launchers at once, keys sent to each in turn within a second: both
-#     open their workbook (no keyboard grab held by either). The office is
+#     launchers at once, keys sent to each in turn within a second, the
+#     office held while the two Returns go: each dialog takes its own, and
+#     both open their workbook (no keyboard grab held by either). The office is
 #     held back until the moment the case needs by a soffice of the test's
 #     on the PATH, which waits for a file the test makes.
 #  O. Another program has the keyboard when the question comes: every key
@@ -353,21 +354,38 @@ fi
 # Two launchers at once (a double double-click): the user types a path into
 # one dialog, then within a second into the other and Return there, then
 # Return in the first. Each dialog gets its own keys; both workbooks open.
+# The office is held (SIGSTOP) from just before the second Return until both
+# dialogs have closed: the second workbook's window, which the office brings
+# forward with the keyboard as it shows it, cannot take the Return meant for
+# the first dialog (it would, a few hundred milliseconds after the second
+# Return). Both launchers wait for the held office as for any office that
+# does not answer at once.
 rm -f "$profile/.lock" "$log"
-"$launcher" &
+SPC_LAUNCHER_DEBUG=1 "$launcher" 2>"$work/first.err" &
 first=$!
-"$launcher" &
+SPC_LAUNCHER_DEBUG=1 "$launcher" 2>"$work/second.err" &
 second=$!
+failed_before=$failures
 two_dialogs() { [ "$(visible "^$title\$" | wc -l)" -ge 2 ]; }
 if wait_for 600 two_dialogs; then
   dialog_of() { x_query xdotool search --all --onlyvisible --pid "$1" --name "^$title\$" | head -n 1; }
+  dialog_gone() { [ -z "$(dialog_of "$1")" ]; }
   xdotool windowactivate --sync "$(dialog_of "$first")" 2>/dev/null
   xdotool type --delay 100 "$work/books/protected.xls"
   xdotool windowactivate --sync "$(dialog_of "$second")" 2>/dev/null
   xdotool type --delay 100 "$work/books/second.xls"
+  held=$(office_only_of "$home" "$first" "$second")
+  # shellcheck disable=SC2086
+  kill -STOP $held
   xdotool key Return
   xdotool windowactivate --sync "$(dialog_of "$first")" 2>/dev/null
   xdotool key Return
+  for which in second first; do
+    wait_for 100 dialog_gone "${!which}" ||
+      { fail "two launchers: the $which dialog did not take its Return"; keyboard_report; }
+  done
+  # shellcheck disable=SC2086
+  kill -CONT $held
   launcher_pid=$first
   wait_exit 1200
   check "two launchers: the first's exit status" "0" "$status"
@@ -380,6 +398,12 @@ if wait_for 600 two_dialogs; then
   done
   check "two launchers: each workbook's macros once" "2 Auto_Open, 2 Workbook_Open" \
     "$(sort "$log" 2>/dev/null | uniq -c | awk '{ print $1, $2 }' | paste -sd, | sed 's/,/, /g')"
+  if [ "$failures" -gt "$failed_before" ]; then
+    for which in first second; do
+      echo "the $which launcher's account (its dialog $(dialog_gone "${!which}" && echo gone || echo still up)):"
+      tail -n 40 "$work/$which.err" | sed 's/^/  /'
+    done
+  fi
 else
   fail "two launchers: two dialogs did not appear"
   kill -9 "$first" "$second" 2>/dev/null

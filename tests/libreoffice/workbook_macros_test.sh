@@ -192,8 +192,6 @@ two_dialogs() { [ "$(visible "^$title\$" | wc -l)" -ge 2 ]; }
 dialog_of() { x_query xdotool search --all --onlyvisible --pid "$1" --name "^$title\$" | head -n 1; }
 count_of() { grep -cxF -- "$1" "$log" 2>/dev/null; }
 dialog_gone() { [ -z "$(dialog_of "$1")" ]; }
-# The office's processes, not the launchers' (which have its HOME too).
-office_only() { pids_with_home "$home" | grep -vx -e "$first" -e "$second"; }
 for offset in 0 0.2 0.5 1; do
   book="$work/books/race-$offset.xls"
   book_window="^race-$offset\\.xls (-|—) LibreOffice Calc\$"
@@ -211,7 +209,7 @@ for offset in 0 0.2 0.5 1; do
       xdotool windowactivate --sync "$(dialog_of "$launcher_pid")" 2>/dev/null
       xdotool type --delay 30 "$book"
     done
-    held=$(office_only)
+    held=$(office_only_of "$home" "$first" "$second")
     # shellcheck disable=SC2086
     kill -STOP $held
     xdotool windowactivate --sync "$(dialog_of "$first")" 2>/dev/null
