@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -57,12 +58,16 @@ Options StuckOptions(const char* pipePrefix, const StuckCase& c, int end) {
   return options;
 }
 
-// The office the run started stops answering once the launcher is connected
-// (stopped with SIGSTOP: what a deadlocked office looks like from outside).
-// The hand-over gives up when the office has shown no sign of life for the
-// call's bound, or at once when the launcher is asked to end; the user is
-// told that the workbook could not be opened, and the office, which cannot
-// say what it holds, is left as it is.
+// The office the run started stops answering (stopped with SIGSTOP: what a
+// deadlocked office looks like from outside) at a step of the hand-over:
+// once the application is created, or once the workbook has opened, in the
+// run of its macros (where the launcher also looks for a Basic IDE that a
+// macro's error opened). The step gives up when the office has shown no sign
+// of life for the call's bound, or at once when the launcher is asked to
+// end. Before the open, the user is told that the workbook could not be
+// opened; in the macros' run, the workbook is the office's, its Auto_Open
+// not run, and the window unloads as after any failure of the macros. The
+// office, which cannot say what it holds, is left as it is.
 TEST(OfficeHang, AnOfficeThatStopsAnsweringInTheHandOverIsGivenUp) {
   OwnDesktop desktop;
   ASSERT_TRUE(desktop.x.running()) << "Xvfb did not start";
@@ -70,60 +75,103 @@ TEST(OfficeHang, AnOfficeThatStopsAnsweringInTheHandOverIsGivenUp) {
   const fs::path book = own.dir.path() / "book.xls";
   fs::copy_file(Fixture("protected.xls"), book);
 
-  // The spreadsheet as the launcher sees it, with the office stopped right
-  // after the application is created.
-  struct StoppingAfterCreation : SpreadsheetAutomation {
-    StoppingAfterCreation(SpreadsheetAutomation& inner, const fs::path& home) : inner(inner), home(home) {}
-    Expected<std::unique_ptr<SpreadsheetGlobal>> CreateGlobal() override { return inner.CreateGlobal(); }
-    Expected<std::unique_ptr<Application>> CreateApplication() override {
-      Expected<std::unique_ptr<Application>> app = inner.CreateApplication();
+  // The office stopped, once.
+  struct Stopper {
+    explicit Stopper(fs::path home) : home(std::move(home)) {}
+    void Stop() {
       for (const pid_t pid : ProcessesWithHome(home)) ::kill(pid, SIGSTOP);
       stoppedAt = Clock::now();
       stopped = true;
-      return app;
     }
-    SpreadsheetAutomation& inner;
     fs::path home;
     Clock::time_point stoppedAt;
     std::atomic<bool> stopped{false};
   };
+  // The spreadsheet as the launcher sees it, with the office stopped right
+  // after the application's creation, or once the active workbook is read,
+  // before the run of its macros.
+  struct StoppingGlobal : SpreadsheetGlobal {
+    StoppingGlobal(std::unique_ptr<SpreadsheetGlobal> inner, Stopper& stopper)
+        : inner(std::move(inner)), stopper(stopper) {}
+    Expected<std::unique_ptr<Application>> GetApplication() override { return inner->GetApplication(); }
+    Expected<std::unique_ptr<Workbook>> GetActiveWorkbook() override {
+      Expected<std::unique_ptr<Workbook>> active = inner->GetActiveWorkbook();
+      stopper.Stop();
+      return active;
+    }
+    std::unique_ptr<SpreadsheetGlobal> inner;
+    Stopper& stopper;
+  };
+  struct Stopping : SpreadsheetAutomation {
+    Stopping(SpreadsheetAutomation& inner, bool inMacros, Stopper& stopper)
+        : inner(inner), inMacros(inMacros), stopper(stopper) {}
+    Expected<std::unique_ptr<SpreadsheetGlobal>> CreateGlobal() override {
+      SPC_TRY_ASSIGN(std::unique_ptr<SpreadsheetGlobal> global, inner.CreateGlobal());
+      if (!inMacros) return global;
+      return std::unique_ptr<SpreadsheetGlobal>(std::make_unique<StoppingGlobal>(std::move(global), stopper));
+    }
+    Expected<std::unique_ptr<Application>> CreateApplication() override {
+      Expected<std::unique_ptr<Application>> app = inner.CreateApplication();
+      if (!inMacros) stopper.Stop();
+      return app;
+    }
+    SpreadsheetAutomation& inner;
+    bool inMacros;
+    Stopper& stopper;
+  };
 
-  int ends[2];
-  ASSERT_EQ(::pipe(ends), 0);
   const std::vector<StuckCase> cases = {
       {"no sign of life for the call's bound", 3s, false, 20s},
       {"an end requested while the office is stuck", 600s, true, 10s},
   };
-  for (const StuckCase& c : cases) {
-    SCOPED_TRACE(c.what);
-    const Options options = StuckOptions("spc_test_hang_", c, ends[0]);
-    std::thread requester;
-    {
-      const std::unique_ptr<SpreadsheetAutomation> automation = MakeAutomation(options);
-      StoppingAfterCreation stopping(*automation, own.home);
-      if (c.endRequested) {
-        requester = std::thread([&] {
-          while (!stopping.stopped) std::this_thread::sleep_for(20ms);
-          std::this_thread::sleep_for(2s);
-          EXPECT_EQ(::write(ends[1], "x", 1), 1);
-        });
+  for (const bool inMacros : {false, true}) {
+    SCOPED_TRACE(inMacros ? "stopped in the run of the macros" : "stopped once the application is created");
+    for (const StuckCase& c : cases) {
+      SCOPED_TRACE(c.what);
+      (void)::remove(desktop.log.c_str());
+      // The end request of this run alone: once made, it stays.
+      int ends[2];
+      ASSERT_EQ(::pipe(ends), 0);
+      const Options options = StuckOptions("spc_test_hang_", c, ends[0]);
+      {
+        const std::unique_ptr<SpreadsheetAutomation> automation = MakeAutomation(options);
+        Stopper stopper(own.home);
+        Stopping stopping(*automation, inMacros, stopper);
+        std::atomic<bool> over{false};
+        std::thread requester;
+        if (c.endRequested) {
+          requester = std::thread([&] {
+            while (!stopper.stopped && !over) std::this_thread::sleep_for(20ms);
+            if (over) return;
+            std::this_thread::sleep_for(2s);
+            EXPECT_EQ(::write(ends[1], "x", 1), 1);
+          });
+        }
+        LauncherRun run(book, stopping);
+        EXPECT_EQ(run.Run(), inMacros ? Outcome::kHandedOver : Outcome::kWorkbookNotOpened);
+        over = true;
+        EXPECT_EQ(run.Shown(kNotOpenedMessage), !inMacros);
+        EXPECT_TRUE(stopper.stopped) << "the office was not stopped: the run did not get that far";
+        if (stopper.stopped) {
+          EXPECT_LT(Clock::now() - stopper.stoppedAt, c.endsWithin);
+        }
+        if (requester.joinable()) requester.join();
       }
-      LauncherRun run(book, stopping);
-      EXPECT_EQ(run.Run(), Outcome::kWorkbookNotOpened);
-      EXPECT_TRUE(run.Shown(kNotOpenedMessage));
-      EXPECT_LT(Clock::now() - stopping.stoppedAt, c.endsWithin);
-      if (requester.joinable()) requester.join();
+      ::close(ends[0]);
+      ::close(ends[1]);
+      const std::vector<std::string> macros = ReadLines(desktop.log);
+      EXPECT_EQ(std::count(macros.begin(), macros.end(), "Auto_Open"), 0) << "Auto_Open ran";
+      if (!inMacros) {
+        EXPECT_TRUE(macros.empty()) << "a macro ran";
+      }
+      // An office that cannot say what it holds may hold documents of its
+      // user's that no look at the desktop sees (iconified, still loading):
+      // it is left as it is, its pipe with it. The test ends it.
+      EXPECT_NE(ProcessesWithHome(own.home), std::vector<pid_t>{}) << "the stuck office was ended";
+      EXPECT_EQ(CheckPipe(options.pipeName), PipeState::kOwn) << "the stuck office's pipe was removed";
+      KillProcessesWithHome(own.home);
     }
-    EXPECT_TRUE(ReadLines(desktop.log).empty()) << "a macro ran";
-    // An office that cannot say what it holds may hold documents of its
-    // user's that no look at the desktop sees (iconified, still loading):
-    // it is left as it is, its pipe with it. The test ends it.
-    EXPECT_NE(ProcessesWithHome(own.home), std::vector<pid_t>{}) << "the stuck office was ended";
-    EXPECT_EQ(CheckPipe(options.pipeName), PipeState::kOwn) << "the stuck office's pipe was removed";
-    KillProcessesWithHome(own.home);
   }
-  ::close(ends[0]);
-  ::close(ends[1]);
 }
 
 // The office answers while the user is in the Open dialog, then freezes
