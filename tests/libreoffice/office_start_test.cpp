@@ -220,39 +220,62 @@ TEST(OfficeStart, TheOfficeStartsUnderAUmaskThatKeepsItsPipeToTheUser) {
 // The office that took the pipe from the started soffice holds it open to
 // others: the launcher has it withdrawn, which that office does later, on
 // its own thread, and returns only once the socket is gone; one that is
-// never withdrawn is waited for within the end's bound, not longer.
+// never withdrawn is waited for within the end's bound, not longer, and an
+// end request stops the wait at once, the soffice that hands the request
+// over ended if it still runs.
 TEST(OfficeStart, AWithdrawnPipeIsGoneWhenTheLauncherGoesOn) {
   OwnHome own;
+  const fs::path withdrawing = own.dir.path() / "withdrawing";
   struct Case {
     const char* what;
-    const char* removal;  // what the running office does on --unaccept
+    const char* unaccept;  // what the soffice handing --unaccept over does
+    bool endRequested;
     bool gone;
+    std::chrono::seconds within;
   };
-  for (const Case& c : {Case{"withdrawn half a second later", "(sleep 0.5; rm -f \"$socket\") &", true},
-                        Case{"never withdrawn", ":", false}}) {
+  for (const Case& c : {Case{"withdrawn half a second later", "(sleep 0.5; rm -f \"$socket\") &", false, true, 15s},
+                        Case{"never withdrawn", ":", false, false, 15s},
+                        Case{"never handed over, an end requested", "exec sleep 600", true, false, 5s}}) {
     SCOPED_TRACE(c.what);
     Options options;
     options.pipeName = "spc_test_withdrawn_" + std::to_string(::getpid());
     const std::string socket = PipeSocketPath(options.pipeName);
     // The started soffice hands over to an office that binds the pipe as no
     // socket of the user's alone (here a plain file stands for it) and ends.
-    options.soffice = own.Script("hands-over", "socket='" + socket +
-                                                   "'\n"
+    options.soffice = own.Script("hands-over", "socket='" + socket + "'\n" +
                                                    "case \"$1\" in\n"
                                                    "  --accept=*) : >\"$socket\" ;;\n"
-                                                   "  --unaccept=*) " +
-                                                   c.removal +
+                                                   "  --unaccept=*) echo $$ >'" +
+                                                   withdrawing.string() + "'; " + c.unaccept +
                                                    " ;;\n"
                                                    "esac\n");
     options.startTimeout = 20s;
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    options.end = posix::EndRequest(ends[0]);
+    std::thread requester;
+    if (c.endRequested) {
+      requester = std::thread([&] {
+        while (!fs::exists(withdrawing)) std::this_thread::sleep_for(20ms);
+        std::this_thread::sleep_for(1s);
+        EXPECT_EQ(::write(ends[1], "x", 1), 1);
+      });
+    }
     {
       const std::unique_ptr<SpreadsheetAutomation> automation = MakeAutomation(options);
       const auto start = Clock::now();
       EXPECT_EQ(automation->CreateApplication().status().code(), code::kClassNotRegistered);
       EXPECT_EQ(CheckPipe(options.pipeName) == PipeState::kAbsent, c.gone);
-      EXPECT_LT(Clock::now() - start, 15s);
+      EXPECT_LT(Clock::now() - start, c.within);
     }
+    if (requester.joinable()) requester.join();
+    const std::vector<std::string> pid = ReadLines(withdrawing);
+    ASSERT_EQ(pid.size(), 1u) << "nothing was withdrawn";
+    EXPECT_NE(::kill(std::stoi(pid[0]), 0), 0) << "the soffice handing the withdrawal over still runs";
+    fs::remove(withdrawing);
     fs::remove(socket);
+    ::close(ends[0]);
+    ::close(ends[1]);
   }
 }
 

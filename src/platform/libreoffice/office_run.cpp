@@ -112,16 +112,20 @@ void OfficeRun::EndOfficeStartedForNothing(OfficeSession* session) {
 }
 
 void OfficeRun::Withdraw(const std::string& pipe) {
+  // The soffice started here hands the request to the running office and
+  // ends; the office closes the pipe later, on its main thread: it is
+  // withdrawn once its socket is gone. Both looked at within the end's
+  // bound, and no longer once the launcher is to end.
   const Clock::time_point until = Clock::now() + kEndTimeout;
-  Expected<pid_t> withdrawing = StartDetached(options_.soffice, WithdrawArguments(pipe), options_.officeEnvironment);
-  // It hands the request to the running office and ends.
-  if (withdrawing && !WaitChild(*withdrawing, kEndTimeout)) EndDetached(*withdrawing);
-  // The office closes the pipe later, on its main thread: it is withdrawn
-  // once its socket is gone. Looked at within the same bound, and no longer
-  // once the launcher is to end.
-  while (withdrawing && CheckPipe(pipe) == PipeState::kForeign && Clock::now() < until &&
-         options_.end.Sleep(kLookInterval)) {
+  const Expected<pid_t> withdrawing =
+      StartDetached(options_.soffice, WithdrawArguments(pipe), options_.officeEnvironment);
+  bool handing = withdrawing.ok();
+  while (withdrawing) {
+    if (handing && PollChild(*withdrawing) != ChildState::kRunning) handing = false;
+    if (!handing && CheckPipe(pipe) != PipeState::kForeign) break;
+    if (Clock::now() >= until || !options_.end.Sleep(kLookInterval)) break;
   }
+  if (handing) EndDetached(*withdrawing);
   const bool gone = CheckPipe(pipe) != PipeState::kForeign;
   Note("the user's office holds the pipe " + pipe +
        " open to others: " + (gone ? "withdrawn" : "asked to withdraw it, but it still holds it"));
